@@ -1,0 +1,138 @@
+#include "platform/base/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/Exceptions.h"
+
+namespace bellcut {
+
+std::int64_t TStream::Size() {
+  const std::int64_t pos = Position();
+  const std::int64_t size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::ReadBuffer(void* buffer, std::size_t count) {
+  if (Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, std::size_t count) {
+  if (Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+std::vector<std::uint8_t> TStream::ReadRest() {
+  const std::int64_t pos = Position();
+  const std::int64_t size = Size();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, size - pos)));
+  if (!out.empty()) out.resize(Read(out.data(), out.size()));
+  return out;
+}
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+  const std::size_t n = pos_ >= data_.size() ? 0 : std::min(count, data_.size() - pos_);
+  if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+  std::memcpy(data_.data() + pos_, buffer, count);
+  pos_ += count;
+  return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  std::int64_t base = 0;
+  if (origin == soCurrent) base = static_cast<std::int64_t>(pos_);
+  if (origin == soEnd) base = static_cast<std::int64_t>(data_.size());
+  pos_ = static_cast<std::size_t>(std::max<std::int64_t>(0, base + offset));
+  return static_cast<std::int64_t>(pos_);
+}
+
+TFileStream::TFileStream(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw EFOpenError("Cannot open file \"" + path + "\". Is a directory");
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+}
+
+TFileStream::~TFileStream() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) { return std::fread(buffer, 1, count, file_); }
+
+std::size_t TFileStream::Write(const void*, std::size_t) { return 0; }
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+  if (::fseeko(file_, static_cast<off_t>(offset), whence) != 0) return -1;
+  return static_cast<std::int64_t>(::ftello(file_));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  TFileStream stream(path);
+  std::vector<std::uint8_t> data;
+  std::uint8_t chunk[1 << 16];
+  for (;;) {
+    const std::size_t n = stream.Read(chunk, sizeof chunk);
+    data.insert(data.end(), chunk, chunk + n);
+    if (n < sizeof chunk) break;
+  }
+  return data;
+}
+
+void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> data) {
+  // The new file sits beside the target so the final rename stays within one
+  // file system and is atomic.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + "." + name + ".XXXXXX";
+  if (name.empty()) throw FileCreateError(path);
+
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) throw FileCreateError(path);
+
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw FileCreateError(path);
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
+  }
+  // mkstemp makes the file private; give it the permissions a plainly created
+  // file would get (an existing target keeps its own).
+  if (ok) {
+    mode_t mode;
+    if (::stat(path.c_str(), &target) == 0) {
+      mode = target.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ok = ::fchmod(fd, mode) == 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw FileCreateError(path);
+  }
+}
+
+}  // namespace bellcut
