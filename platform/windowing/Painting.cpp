@@ -149,13 +149,44 @@ HDC WindowSystem::MakeDC(Window* w, bool clientOnly, const std::optional<Region>
   d->Origin = d->DeviceOrigin;
   d->VisRgn = clip ? *clip : VisibleInTop(w, clientOnly);
   WindowDcs.emplace_back(dc.get(), top);
+  if (!clip) {
+    try {
+      FollowingDcs.push_back({dc.get(), w->Handle, clientOnly});
+    } catch (...) {
+      WindowDcs.pop_back();
+      throw;
+    }
+  }
   return dc.release();
+}
+
+void WindowSystem::RefreshFollowingDcs() {
+  for (const FollowingDc& f : FollowingDcs) {
+    DeviceContext* d = DCFromHandle(f.Dc);
+    if (d == nullptr || d->Surface == nullptr) continue;
+    const Window* w = Find(f.Owner);
+    if (w == nullptr) {
+      // The window is gone: its DC draws nothing until released.
+      d->VisRgn = Region();
+      continue;
+    }
+    const TPoint origin = f.ClientOnly ? ClientOriginInTop(w) : WindowOriginInTop(w);
+    const TPoint delta = origin - d->DeviceOrigin;
+    if (delta.X != 0 || delta.Y != 0) {
+      // Everything kept in surface coordinates moves with the window.
+      d->DeviceOrigin = origin;
+      d->Origin = d->Origin + delta;
+      if (d->ClipRgn) d->ClipRgn->Offset(delta.X, delta.Y);
+    }
+    d->VisRgn = VisibleInTop(w, f.ClientOnly);
+  }
 }
 
 void WindowSystem::DropDC(HDC dc) {
   const auto it = std::find_if(WindowDcs.begin(), WindowDcs.end(), [&](const auto& e) { return e.first == dc; });
   if (it == WindowDcs.end()) return;
   WindowDcs.erase(it);
+  std::erase_if(FollowingDcs, [&](const FollowingDc& f) { return f.Dc == dc; });
   DeleteDC(dc);
 }
 
@@ -417,6 +448,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
   const bool visible = WindowSystem::Visible(w);
   Region before = WindowSystem::IsTopLevel(w) ? Region() : WindowSystem::ShapeInTop(w);
   w->WindowRgn = std::move(taken);
+  WS().RefreshFollowingDcs();
   if (!visible) return 1;
   if (WindowSystem::IsTopLevel(w)) {
     // Newly shown parts of the surface may never have been painted.

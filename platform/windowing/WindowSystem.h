@@ -145,6 +145,19 @@ class WindowSystem {
   // DCs handed out on top-level surfaces, with the window whose surface they
   // draw on (null once that window is gone).
   std::vector<std::pair<HDC, Window*>> WindowDcs;
+  // The DCs of GetDC and GetWindowDC follow their window: when the window
+  // system changes what a window covers (moved, sized, shown, hidden,
+  // restacked, given a region, a neighbour destroyed), their origin and
+  // visible region are worked out anew, so a DC a control keeps between
+  // paints never draws where the window was. Paint DCs keep the clip of
+  // their paint.
+  struct FollowingDc {
+    HDC Dc = nullptr;
+    HWND Owner = nullptr;
+    bool ClientOnly = true;
+  };
+  std::vector<FollowingDc> FollowingDcs;
+  void RefreshFollowingDcs();
 
   // --- queue and timers (Messages.cpp)
   std::deque<MSG> Posted;

@@ -278,6 +278,7 @@ bool WindowSystem::Destroy(Window* w) {
     Window* t = Find(topHwnd);
     if (t != nullptr) InvalidateTree(t, exposed);
   }
+  RefreshFollowingDcs();
   if (failure) std::rethrow_exception(failure);
   return true;
 }
@@ -340,6 +341,8 @@ bool WindowSystem::SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int
   } else if (moved || sized) {
     InvalidateWholeTree(w);
   }
+
+  if (moved || sized || restacked || wasVisible != isVisible) RefreshFollowingDcs();
 
   WINDOWPOS done = wp;
   done.flags = wp.flags | (moved ? 0u : UINT{SWP_NOMOVE}) | (sized ? 0u : UINT{SWP_NOSIZE});

@@ -254,5 +254,36 @@ TEST_F(PaintingTest, ViewportOriginAndClipRegionCountFromTheClientArea) {
   }
 }
 
+// A DC kept from GetDC follows its window: after the window moves, is cut to
+// a region or is covered by a sibling, drawing through the same DC lands
+// where the window is now and only on what it shows.
+TEST_F(PaintingTest, KeptClientDcFollowsItsWindow) {
+  const HWND top = TopLevel(Bounds(10, 10, 200, 150), kWhite);
+  const HWND child = Child(top, Bounds(10, 10, 40, 30), kWhite);
+  desktop::Pump();
+  HDC dc = GetDC(child);
+  SetViewportOrgEx(dc, 2, 1, nullptr);
+  HRGN clip = CreateRectRgn(0, 0, 30, 28);  // client coordinates of the child
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  MoveWindow(child, 100, 60, 40, 30, TRUE);
+  HRGN cut = CreateRectRgn(0, 0, 20, 30);  // the left half only
+  SetWindowRgn(child, cut, TRUE);
+  desktop::Pump();
+  const HWND cover = Child(top, Bounds(100, 80, 40, 10), kGreen);  // over the child's lowest rows
+  desktop::Pump();
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(dc, TRect{-2, -1, 38, 29}, red);  // the whole client area, in the moved viewport
+  DeleteObject(red);
+  ReleaseDC(child, dc);
+  // Inside the window region, the clip rectangle and above the sibling: red.
+  EXPECT_EQ(desktop::ScreenPixel(10 + 100 + 5, 10 + 60 + 5), kRed);
+  EXPECT_EQ(desktop::ScreenPixel(10 + 100 + 19, 10 + 60 + 19), kRed);
+  EXPECT_EQ(desktop::ScreenPixel(10 + 100 + 25, 10 + 60 + 5), kWhite);  // cut off by the region
+  EXPECT_EQ(desktop::ScreenPixel(10 + 100 + 5, 10 + 60 + 25), kGreen);  // the sibling above
+  EXPECT_EQ(desktop::ScreenPixel(10 + 10 + 5, 10 + 10 + 5), kWhite);    // where the child was
+  DestroyWindow(cover);
+}
+
 }  // namespace
 }  // namespace bellcut::test
