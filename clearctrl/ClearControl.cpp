@@ -274,6 +274,7 @@ void TClearControl::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER: CMMouseEnter(Message); break;
     case CM_MOUSELEAVE: CMMouseLeave(Message); break;
     case CM_UPDATERGN: CMUpdateRgn(Message); break;
+    case WM_CAPTURECHANGED: WMCaptureChanged(Message); break;
     default: TCustomControl::Dispatch(Message); break;
   }
 }
@@ -323,29 +324,15 @@ void TClearControl::CMControlChange(TMessage& Message) {
   Invalidate();
 }
 
-// The pointer handlers proper (hot face on enter, up face on leave) belong
-// with the press behaviour; until then the platform's handling passes the
-// notification up, and the published events fire for own and passed-up
-// notifications alike.
-void TClearControl::CMMouseEnter(TMessage& Message) {
-  TCustomControl::Dispatch(Message);
-  if (FOnMouseEnter) FOnMouseEnter(this);
-}
-
-void TClearControl::CMMouseLeave(TMessage& Message) {
-  TCustomControl::Dispatch(Message);
-  if (FOnMouseLeave) FOnMouseLeave(this);
-}
-
 // --- painting -----------------------------------------------------------------
 
 void TClearControl::Paint() {
   if (!Enabled() && FOptions.Contains(sioDisableImage)) {
-    Canvas().Draw(0, 0, FDisabledImage.get());
+    Canvas().Draw(0, 0, DisabledImage());
   } else if (Designing()) {
-    Canvas().Draw(0, 0, FUpImage.get());
+    Canvas().Draw(0, 0, UpImage());
   } else if (FPressed && FPressedInside) {
-    Canvas().Draw(0, 0, FDownImage.get());
+    Canvas().Draw(0, 0, PressedImage());
   } else {
     (void)MouseUpViewUpdate(false);
   }
@@ -366,7 +353,7 @@ bool TClearControl::MouseUpViewUpdate(bool CheckOnly) {
   const bool inside = FindDragTarget(pos, true) == this;
   if (CheckOnly) return inside;
   const bool hot = inside && FOptions.Contains(sioHotTrackImage) && FHotTrack && GetCapture() == nullptr;
-  Canvas().Draw(0, 0, hot ? FHotImage.get() : FUpImage.get());
+  Canvas().Draw(0, 0, hot ? HotImage() : UpImage());
   PaintGraphicControls();
   return inside;
 }

@@ -51,6 +51,16 @@ class TClearControl : public TCustomControl {
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Resize() override;
 
+  // The pointer: a push or float button presses (down face and down region
+  // while the pointer stays on its opaque pixels), a control with ParentDrag
+  // drags its parent window instead, and the hot face shows while the
+  // pointer rests on the control. Each calls the platform's handler, which
+  // fires the matching event, where ClearControlPointer.cpp says.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Click() override;
+
   // --- properties -----------------------------------------------------------
   [[nodiscard]] bool AutoSize() const { return FAutoSize; }
   virtual void SetAutoSize(bool Value);
@@ -128,6 +138,15 @@ class TClearControl : public TCustomControl {
   [[nodiscard]] HRGN DownRgn() const { return FDownRgn; }
   [[nodiscard]] bool Pressed() const { return FPressed; }
   [[nodiscard]] bool PressedInside() const { return FPressedInside; }
+  [[nodiscard]] bool DraggingParent() const { return FDraggingParent; }
+  // The face and the base region of the pressed-inside state: the down ones,
+  // or the up ones where no down face exists. Only a build with
+  // sioBorderAndShadow makes a down face; without the option the down slots
+  // hold nothing (before any such build) or what an earlier build left,
+  // which may no longer fit the control. Standing in with the up face keeps
+  // a pressed control visible and its hit test steady.
+  [[nodiscard]] const TBitmap* PressedImage() const;
+  [[nodiscard]] HRGN PressedRgn() const;
   // How many face builds and region compositions have run to completion
   // (the guards passed); a cheap way to check batching and coalescing.
   [[nodiscard]] int FaceBuildCount() const { return faceBuilds_; }
@@ -150,6 +169,7 @@ class TClearControl : public TCustomControl {
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
   void CMUpdateRgn(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
 
   // Steps of the face builder; each returns a new 24-bit image.
   [[nodiscard]] std::unique_ptr<TBitmap> MakeContentImage();
@@ -207,6 +227,21 @@ class TClearControl : public TCustomControl {
   void Rebuild();
   void BindPictureNotification();
   void TraceRegion(HRGN& Target, const TBitmap& Face);
+  // Whether client pixel (X, Y) is an opaque pixel of the face now shown
+  // while pressed: the pressed face inside, the up face outside.
+  [[nodiscard]] bool OverOpaquePixel(int X, int Y) const;
+  // Whether the control itself is the one under the pointer (not a child,
+  // not another window, not a part outside its region).
+  [[nodiscard]] bool UnderPointer() const;
+  // Processes the parent's pending paint now, as a face is about to be
+  // drawn straight onto the screen.
+  void UpdateParent();
+  // A face drawn straight onto the window (the children painted over it
+  // again), and Paint outside a paint message; both only with a window.
+  void DrawFace(const TBitmap* Face);
+  void PaintNow();
+  // Ends a press or a parent drag whose release will never come here.
+  void CancelPress();
 
   int faceBuilds_ = 0;
   int compositions_ = 0;

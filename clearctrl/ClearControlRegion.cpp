@@ -115,7 +115,7 @@ void TClearControl::WinRgnSet(bool Down) {
     }
     FPaintingToBuffer = false;
 
-    if (HRGN base = Down ? FDownRgn : FUpRgn; base != nullptr) CombineRgn(composed.Get(), base, nullptr, RGN_COPY);
+    if (HRGN base = Down ? PressedRgn() : FUpRgn; base != nullptr) CombineRgn(composed.Get(), base, nullptr, RGN_COPY);
 
     OwnedRgn scratch;
     for (int i = 0; i < ControlCount(); ++i) {

@@ -445,10 +445,14 @@ void TControl::WMLButtonUp(TMessage& Message) {
   if (controlState_.Contains(csClicked)) {
     controlState_.Exclude(csClicked);
     const TPoint p = MousePoint(Message.LParam);
-    if (ClientRect().Contains(p.X, p.Y)) Click();
+    if (ClientRect().Contains(p.X, p.Y)) {
+      Click();
+      // An OnClick handler may have destroyed this control (a button that
+      // closes what holds it): then there is nobody left to report to.
+      if (!controls_detail::IsLiveControl(this)) return;
+    }
   }
-  // Click may have destroyed nothing of ours but may have changed the
-  // capture; MouseUp still reports this release.
+  // MouseUp still reports this release, whatever Click did to the capture.
   DoMouseUp(Message, mbLeft);
 }
 

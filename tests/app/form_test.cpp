@@ -1,5 +1,6 @@
-// The main window as its compiled resource builds it, and the bell picture
-// the program carries, against the outline table it was drawn from.
+// The main window as its compiled resource builds it, the bell picture the
+// program carries against the outline table it was drawn from, and the
+// panel's indifference to the pointer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/Mainwindow1.h"
 #include "platform/base/Params.h"
+#include "platform/controls/Controls.h"
 #include "platform/gdi/RegionApi.h"
 #include "platform/windowing/WinUser.h"
 #include "platform/graphics/Bitmap.h"
@@ -175,6 +177,71 @@ TEST_F(AppTest, FlightEndsPerDirectionAndThePanelStaysABell) {
     EXPECT_EQ(wrong, 0);
     DeleteObject(rgn);
   }
+}
+
+// The panel is an image-style control without hot tracking, covered by its
+// two pictures, which take the pointer's presses: moving over it, pressing
+// and releasing on the bell and beside it, with either button, leaves its
+// faces, its region and what the window shows as they were.
+TEST_F(AppTest, PanelDoesNotAnswerThePointer) {
+  const std::string missing = (dir / "missing.bmp").string();
+  const char* argv[] = {"/opt/bellcut/bellcut", missing.c_str()};
+  SetProcessArguments(2, argv);
+  Application.CreateForm(MainForm1);
+  ASSERT_NE(MainForm1, nullptr);
+  TMainForm1& f = *MainForm1;
+  f.Timer1->SetEnabled(false);  // no fitting, no flight: the window stays put
+  f.SetBounds(100, 50, f.Width(), f.Height());
+  f.Show();
+  desktop::Pump();
+  TClearPanel& panel = *f.ClearPanel1;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(panel.Handle(), region), ERROR);
+  const Dib before = desktop::CaptureWindow(f.Handle());
+  const int compositions = panel.CompositionCount();
+  const int builds = panel.FaceBuildCount();
+  const TBitmap* up = panel.UpImage();
+
+  const TPoint o = panel.ClientOrigin();
+  const TPoint bell = o + Point(300, 300);   // inside the bell
+  const TPoint beside = o + Point(15, 15);   // outside it: the form's white
+  struct Step {
+    TPoint at;
+    bool press;
+    desktop::MouseButton button;
+  };
+  const Step steps[] = {
+      {bell, true, desktop::MouseButton::Left},     {beside, false, desktop::MouseButton::Left},
+      {beside, true, desktop::MouseButton::Right},  {bell, false, desktop::MouseButton::Right},
+      {bell, true, desktop::MouseButton::Left},     {bell, false, desktop::MouseButton::Left},
+  };
+  bool sawImage = false;
+  for (const Step& s : steps) {
+    desktop::MoveMouse(s.at.X, s.at.Y);
+    desktop::Pump();
+    DoMouseIdle();
+    sawImage = sawImage || MouseIdleControl() == f.Image2;
+    desktop::AdvanceClock(1000);
+    if (s.press) desktop::PressMouse(s.button);
+    else desktop::ReleaseMouse(s.button);
+    desktop::Pump();
+    DoMouseIdle();
+  }
+  EXPECT_TRUE(sawImage);  // the pointer really was over the panel's pictures
+  EXPECT_FALSE(panel.Pressed());
+  EXPECT_EQ(panel.CompositionCount(), compositions);
+  EXPECT_EQ(panel.FaceBuildCount(), builds);
+  EXPECT_EQ(panel.UpImage(), up);
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(panel.Handle(), after), ERROR);
+  EXPECT_TRUE(EqualRgn(region, after));
+  DeleteObject(region);
+  DeleteObject(after);
+  const Dib shown = desktop::CaptureWindow(f.Handle());
+  int changed = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) changed += shown.GetRaw(x, y) != before.GetRaw(x, y);
+  EXPECT_EQ(changed, 0);
 }
 
 }  // namespace
