@@ -5,6 +5,7 @@
 // drag, the merged region requests, the missing down face, and odd
 // sequences (capture taken away, destroyed, hidden or disabled while
 // pressed).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,8 @@ TEST_F(ClearPointerTest, PushButtonStateTable) {
        Face::Up, Shape::Up, {"move"}},
       {"inside, out of the rectangle", pressedInside, MoveTo(Place::Before), State::PressedOutside, Face::Up,
        Shape::Up, {"move", "leave"}},
+      {"inside, a second left press", pressedInside, Press(), State::PressedInside, Face::Pressed, Shape::Pressed,
+       {"down L"}},
       {"inside, move within", pressedInside, MoveTo(Place::Inner), State::PressedInside, Face::Pressed,
        Shape::Pressed, {"move"}},
       {"inside, move to the same place", pressedInside, MoveTo(Place::Centre), State::PressedInside, Face::Pressed,
