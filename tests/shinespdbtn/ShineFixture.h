@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
 #include "shinespdbtn/ShineSpeedButton.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 
@@ -75,14 +75,14 @@ inline void SetPixelAt(TBitmap& b, int x, int y, std::uint32_t v) {
 // The bit of a one-bit row (most significant bit first).
 inline bool MaskBit(const TBitmap& b, int x, int y) { return ((b.ScanLine(y)[x / 8] >> (7 - x % 8)) & 1) != 0; }
 
-class ShineTest : public ::testing::Test {
+class ShineTest : public GuardedTest {
  protected:
   static constexpr int kHostLeft = 10;
   static constexpr int kHostTop = 20;
 
   void SetUp() override {
     ResetDesktop(DesktopOptions{800, 600, false});
-    for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] = LiveHandleCount(static_cast<HandleKind>(k));
+    GuardedTest::SetUp();
     host_ = std::make_unique<TShineHost>(nullptr);
     host_->SetBounds(kHostLeft, kHostTop, 400, 300);
   }
@@ -90,8 +90,7 @@ class ShineTest : public ::testing::Test {
     host_.reset();
     FreeDeviceContexts();
     desktop::Pump();
-    for (std::size_t k = 0; k < counts_.size(); ++k)
-      EXPECT_EQ(LiveHandleCount(static_cast<HandleKind>(k)), counts_[k]) << "handle kind " << k << " leaked";
+    GuardedTest::TearDown();
     EXPECT_FALSE(NextTimerDue().has_value()) << "a timer outlived its button";
   }
 
@@ -124,9 +123,6 @@ class ShineTest : public ::testing::Test {
   }
 
   std::unique_ptr<TShineHost> host_;
-
- private:
-  std::array<std::size_t, static_cast<std::size_t>(HandleKind::Count)> counts_{};
 };
 
 }  // namespace bellcut::test
