@@ -511,16 +511,29 @@ BmpImage Decode(std::span<const std::uint8_t> file, std::uint8_t* base, std::sha
   }
 
   BmpImage out;
-  if (base != nullptr && coding == Coding::Rgb && (b == 24 || b == 32)) {
+  // Rows that can be used where they lie: uncompressed depths a Dib holds
+  // as stored. Indexed rows qualify when their palette covers every index
+  // (no pixel needs checking) and each row ends on a whole byte (no bits
+  // past the width to clear).
+  const bool storedAsIs =
+      coding == Coding::Rgb &&
+      (b == 24 || b == 32 ||
+       ((b == 1 || b == 4 || b == 8) && palette.size() == (std::size_t{1} << b) &&
+        (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(b)) % 8 == 0));
+  if (base != nullptr && storedAsIs && h.width <= Dib::kMaxBorrowedSide && h.height <= Dib::kMaxBorrowedSide) {
     // Every row complete with its padding, so that whole-row copies of the
     // borrowed surface stay inside the file; otherwise the rows are copied.
-    const std::uint64_t stride = Dib::RowBytes(static_cast<int>(std::min<std::int64_t>(h.width, Dib::kMaxSide)), b);
+    // Borrowed rows take no memory until drawn, so the size limit of a
+    // decoded surface does not apply; only the rows a drawing touches are
+    // ever read.
+    const std::uint64_t stride = Dib::RowBytes(static_cast<int>(h.width), b);
     const std::uint64_t need = stride * static_cast<std::uint64_t>(h.height);
-    if (Dib::Fits(h.width, h.height, b) && pixelsAt <= in.Size() && in.Size() - pixelsAt >= need) {
+    if (pixelsAt <= in.Size() && in.Size() - pixelsAt >= need) {
       std::uint8_t* first = base + pixelsAt + (h.topDown ? 0 : stride * static_cast<std::uint64_t>(h.height - 1));
       const auto step = static_cast<std::ptrdiff_t>(stride);
       out.Pixels = Dib::Borrow(static_cast<int>(h.width), static_cast<int>(h.height), b, first,
                                h.topDown ? step : -step, std::move(holder));
+      if (indexed) out.Pixels.Palette() = palette;
       out.XPelsPerMeter = h.xPelsPerMeter;
       out.YPelsPerMeter = h.yPelsPerMeter;
       out.FileBitCount = b;

@@ -12,6 +12,13 @@
 // visible part samples (nearest neighbour, the same rule as StretchBlt) are
 // decoded and sampled.
 //
+// Size: a picture of one scan loads whatever its size (up to libjpeg's 65500
+// pixels per side) and a drawing of part of it costs memory for that part's
+// rows only; what needs the whole picture (Surface, a drawing that covers it
+// all, a stretch of all of it) is held to Dib::CheckFits. A progressive or
+// multi-scan picture is refused at load when its whole-picture coefficient
+// buffers would exceed kMaxCoefficientBytes (see JpegCodec.h).
+//
 // Errors: damaged data raises EJPEG when it is read (the header at load
 // time, the pixels when they are first decoded; see JpegCodec.h for the
 // rule on libjpeg's warnings). Saving encodes completely in memory before

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <memory>
+#include <new>
+#include <string>
 #include <type_traits>
-
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -116,12 +116,34 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
   }
 }
 
-void ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
+std::uint64_t RoundUp(std::uint64_t v, std::uint64_t step) { return (v + step - 1) / step * step; }
+
+// The frame as jpeg_read_header leaves it: the components' block counts are
+// known, nothing is allocated for the picture yet.
+JpegHeader ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
   j_decompress_ptr c = d.Get();
+  bool multiScan = false;
   d.Run([&] {
     jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(c, TRUE);
+    multiScan = jpeg_has_multiple_scans(c) != 0;
   });
+  JpegHeader h{static_cast<int>(c->image_width), static_cast<int>(c->image_height), c->num_components,
+               ModelOf(c->jpeg_color_space), c->progressive_mode != 0, c->arith_code != 0};
+  h.MultiScan = multiScan;
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < c->num_components; ++i) {
+    const jpeg_component_info& comp = c->comp_info[i];
+    blocks += std::uint64_t{comp.width_in_blocks} * comp.height_in_blocks;
+    // libjpeg's whole-image coefficient array per component: its blocks
+    // rounded up to whole sampling units, one JBLOCK (64 coefficients) each.
+    if (multiScan)
+      h.CoefficientBytes += RoundUp(comp.width_in_blocks, static_cast<std::uint64_t>(comp.h_samp_factor)) *
+                            RoundUp(comp.height_in_blocks, static_cast<std::uint64_t>(comp.v_samp_factor)) *
+                            sizeof(JBLOCK);
+  }
+  if (!h.Arithmetic) h.MinimumBytes = (blocks * (h.Progressive ? 1 : 2) + 7) / 8;
+  return h;
 }
 
 // How decoded rows become B, G, R pixels.
@@ -161,14 +183,16 @@ void InkToBgr(const std::uint8_t* src, std::uint8_t* dst, int n, bool inverted, 
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
   Decompressor d;
   j_decompress_ptr c = d.Get();
-  ReadHeader(d, data);
-  // Before jpeg_start_decompress, which allocates buffers for the declared size.
-  Dib::CheckFits(c->image_width, c->image_height, 24);
+  // Both checks come before jpeg_start_decompress, which allocates libjpeg's
+  // buffers: the whole-picture ones of a multi-scan file, and our surface
+  // for the part asked for (a window of a huge picture needs little).
+  CheckJpegDecodeFits(ReadHeader(d, data));
   const int width = static_cast<int>(c->image_width);
   const int height = static_cast<int>(c->image_height);
   const TRect whole{0, 0, width, height};
   const TRect win = window != nullptr ? window->Intersect(whole) : whole;
   if (win.IsEmpty()) return Dib(0, 0, 24);
+  Dib::CheckFits(win.Width(), win.Height(), 24);
 
   RowKind kind = RowKind::Bgr;
   if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
@@ -287,10 +311,17 @@ void TermDestination(j_compress_ptr c) {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   Decompressor d;
-  ReadHeader(d, data);
-  const j_decompress_ptr c = d.Get();
-  return {static_cast<int>(c->image_width), static_cast<int>(c->image_height), c->num_components,
-          ModelOf(c->jpeg_color_space), c->progressive_mode != 0, c->arith_code != 0};
+  return ReadHeader(d, data);
+}
+
+void CheckJpegDecodeFits(const JpegHeader& header) {
+  if (header.CoefficientBytes <= kMaxCoefficientBytes) return;
+  const auto mib = [](std::uint64_t bytes) { return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20); };
+  throw EOutOfResources(std::string(header.Progressive ? "Progressive" : "Multi-scan") + " JPEG too large: " +
+                        std::to_string(header.Width) + " x " + std::to_string(header.Height) +
+                        " pixels need " + mib(header.CoefficientBytes) +
+                        " MiB of coefficient buffers for the whole picture, beyond the limit of " +
+                        mib(kMaxCoefficientBytes) + " MiB (a file in several scans is decoded in full)");
 }
 
 Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale) { return DecodeRegion(data, nullptr, grayscale); }
