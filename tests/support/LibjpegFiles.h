@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <jpeglib.h>
+// libjpeg's TRUE and FALSE macros would clash with the window system's.
+#undef TRUE
+#undef FALSE
 
 #include "platform/gdi/Dib.h"
 
@@ -35,10 +38,10 @@ inline std::vector<std::uint8_t> EncodeWithLibjpeg(const Dib& pixels, int qualit
   c.input_components = 3;
   c.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_set_quality(&c, quality, 1);
   if (layout == JpegLayout::Progressive) jpeg_simple_progression(&c);
   if (layout == JpegLayout::RestartEveryRow) c.restart_in_rows = 1;
-  jpeg_start_compress(&c, TRUE);
+  jpeg_start_compress(&c, 1);
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.ScanLine(static_cast<int>(c.next_scanline)));
     jpeg_write_scanlines(&c, &row, 1);
@@ -57,7 +60,7 @@ inline Dib DecodeWithLibjpeg(const std::vector<std::uint8_t>& data) {
   c.err = jpeg_std_error(&err);
   jpeg_create_decompress(&c);
   jpeg_mem_src(&c, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&c, TRUE);
+  jpeg_read_header(&c, 1);
   c.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&c);
   Dib out(static_cast<int>(c.output_width), static_cast<int>(c.output_height), 24);
