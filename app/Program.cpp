@@ -27,11 +27,13 @@ constexpr std::string_view kHelp =
     "Without parameters it explains its use and offers the information page.\n"
     "\n"
     "Environment:\n"
+    "  BELLCUT_BACKEND=x11|headless  where to show windows (default: X11 when\n"
+    "                       DISPLAY is set and can be opened, else headless)\n"
     "  BELLCUT_SCREEN=WxH   size of the headless screen (default 1920x1080)\n"
     "  BELLCUT_ANSWER=yes|no  answer to the question when stdin is no terminal\n"
     "  BELLCUT_OPEN=PROGRAM program that opens the information page (xdg-open)\n"
     "\n"
-    "Exit status: 0, or 1 when an error was displayed.\n";
+    "Exit status: 0, 1 when an error was displayed, 2 when the display was lost.\n";
 
 }  // namespace
 

@@ -277,6 +277,9 @@ std::shared_ptr<DialogResponder> SetDialogResponder(std::shared_ptr<DialogRespon
 DialogAnswer DefaultDialogResponder::Respond(const DialogRequest& r) {
   std::ostream& out = r.Kind == DialogKind::Error ? std::cerr : std::cout;
   out << ToUtf8(r.Text) << std::endl;
+  // On a real display the dialog is on screen: the person answers it with
+  // its buttons or keys.
+  if (DesktopBackend().HasOutsideInput()) return {0, mrNone};
   if (r.Kind != DialogKind::Question) return {0, r.DefaultResult != mrNone ? r.DefaultResult : r.CancelResult};
   if (isatty(STDIN_FILENO) != 0) {
     std::cout << "[" << ToUtf8(r.Caption) << "] (y/n) " << std::flush;
@@ -379,7 +382,7 @@ int ExecuteDialog(DialogRequest Request) {
       // Wait for the next tick or the answer, whichever is due first: every
       // timer still ticks when due, and a long wait takes one step per tick.
       const std::optional<std::uint64_t> tick = NextTimerDue();
-      DesktopBackend().Wait(tick ? std::min(deadline, *tick) : deadline);
+      DesktopWait(tick ? std::min(deadline, *tick) : deadline);
     } else if (IsIdleForever() || !WaitMessage()) {
       s.Result = s.Request.CancelResult;  // nobody can ever answer
     }

@@ -37,16 +37,27 @@ constexpr int kMaxScreenSide = 16384;
 // the default size is kept.
 [[nodiscard]] DesktopOptions DesktopOptionsFromEnvironment(std::ostream& diagnostics);
 
+// The back-end the environment asks for: BELLCUT_BACKEND=x11 or headless;
+// unset, X11 when DISPLAY is set. A display that cannot be used is reported on
+// diagnostics (one line) and the headless desktop (BELLCUT_SCREEN) is used.
+[[nodiscard]] std::unique_ptr<ScreenBackend> ScreenBackendFromEnvironment(std::ostream& diagnostics);
+
 // Replaces the desktop: every window is destroyed without messages, the
 // queue, timers, capture, focus and input state are cleared, and a new
 // headless screen with the given options takes over. The first use of the
 // window system starts a desktop from the environment.
 void ResetDesktop(const DesktopOptions& options);
-void ResetDesktop();  // DesktopOptionsFromEnvironment(std::cerr)
+void ResetDesktop();  // ScreenBackendFromEnvironment(std::cerr)
 // Runs the desktop on another back-end (a real display).
 void ResetDesktop(std::unique_ptr<ScreenBackend> backend);
 [[nodiscard]] ScreenBackend& DesktopBackend();
 [[nodiscard]] std::uint64_t DesktopTime();  // the clock's milliseconds
+// Waits through the desktop's back-end until deadline (or until input from
+// outside arrives first).
+void DesktopWait(std::optional<std::uint64_t> deadline);
+// The exit status of a process whose display was lost: the window system
+// reports it on standard error and ends the process with this status.
+constexpr int kDisplayLostExitCode = 2;
 
 // --- test API ----------------------------------------------------------------
 namespace desktop {
