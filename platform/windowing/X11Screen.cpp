@@ -268,10 +268,11 @@ struct X11Screen::Impl {
     w.FirstImage = true;
   }
 
-  // Sends r (window coordinates) of the window's image.
-  void Send(XWin& w, const TRect& r) {
+  // Sends r (window coordinates) of the window's image; damage: it changed
+  // (counted in PixelsSent), else the server lost it (an exposure).
+  void Send(XWin& w, const TRect& r, bool damage = true) {
     if (r.Width() <= 0 || r.Height() <= 0) return;
-    Sent += static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
+    if (damage) Sent += static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
     if (w.Shm.Addr != nullptr) {
       xcb_shm_put_image(Conn, w.Id, w.Gc, static_cast<std::uint16_t>(w.Image.Width()),
                         static_cast<std::uint16_t>(w.Image.Height()), static_cast<std::uint16_t>(r.Left),
@@ -529,7 +530,7 @@ struct X11Screen::Impl {
         XWin& w = *it->second;
         TRect r{e->x, e->y, e->x + e->width, e->y + e->height};
         r = r.Intersect(w.Image.BoundsRect());
-        Send(w, r);
+        Send(w, r, false);
         if (w.Shm.Addr != nullptr) Sync();
         return false;
       }

@@ -40,7 +40,8 @@ class X11Screen final : public ScreenBackend {
   [[nodiscard]] std::uint32_t XWindowOf(HWND hwnd) const;
   // Whether pixels travel through shared memory.
   [[nodiscard]] bool SharedMemory() const;
-  // Pixels sent to the server since the connection opened (damage tests).
+  // Pixels sent to the server because they changed, since the connection
+  // opened (exposures not counted).
   [[nodiscard]] std::uint64_t PixelsSent() const;
 
   struct Impl;

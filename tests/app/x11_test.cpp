@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/FileNames.h"
@@ -238,6 +239,84 @@ TEST_F(X11Test, NoiseEmptyAndVanishedWindows) {
   desktop::RunFor(30);
   EXPECT_EQ(screen->XWindowOf(gone), 0u);
   EXPECT_EQ(client->Read({0, 0, 1, 1}).GetPixel(0, 0), kRootColour);
+}
+
+// Only what changed travels: a window's first frame sends it whole, moving
+// it sends nothing (the server keeps its contents), a repainted corner sends
+// that corner.
+TEST_F(X11Test, OnlyChangedPixelsAreSent) {
+  auto x11 = Connect();
+  ASSERT_NE(x11, nullptr);
+  X11Screen* screen = x11.get();
+  ResetDesktop(std::move(x11));
+  CreateParams p;
+  p.Style = WS_POPUP | WS_VISIBLE;
+  p.X = 10;
+  p.Y = 10;
+  p.Width = 200;
+  p.Height = 100;
+  p.Background = RGB(0, 128, 0);
+  const HWND h = CreateWindowEx(p);
+  desktop::RunFor(20);
+  const std::uint64_t first = screen->PixelsSent();
+  EXPECT_EQ(first, 200u * 100u);
+  SetWindowPos(h, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  desktop::RunFor(20);
+  EXPECT_EQ(screen->PixelsSent(), first);
+  EXPECT_EQ(client->Read({300, 200, 500, 300}).GetPixel(199, 99), RGB(0, 128, 0));
+  {
+    HDC dc = GetDC(h);
+    const TRect corner{0, 0, 8, 5};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, corner, red);
+    DeleteObject(red);
+    ReleaseDC(h, dc);
+  }
+  desktop::RunFor(20);
+  EXPECT_EQ(screen->PixelsSent(), first + 8u * 5u);
+  EXPECT_EQ(client->Read({300, 200, 310, 210}).GetPixel(7, 4), RGB(255, 0, 0));
+  EXPECT_EQ(client->Read({300, 200, 310, 210}).GetPixel(8, 4), RGB(0, 128, 0));
+  DestroyWindow(h);
+}
+
+// The back-end is chosen in one place: BELLCUT_BACKEND, else DISPLAY; a
+// display that cannot be opened is reported and the headless desktop used.
+TEST_F(X11Test, BackEndChoice) {
+  struct Case {
+    const char* Backend;
+    std::string Display;
+    bool X11;
+    const char* Said;
+  };
+  const auto saved = [](const char* name) { return std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt; };
+  const auto backendBefore = saved("BELLCUT_BACKEND");
+  const auto displayBefore = saved("DISPLAY");
+  const Case cases[] = {
+      {nullptr, server_->Display(), true, ""},
+      {"x11", server_->Display(), true, ""},
+      {"headless", server_->Display(), false, ""},
+      {nullptr, "", false, ""},
+      {nullptr, ":9999", false, "cannot open display \":9999\""},
+      {"x11", "", false, "cannot open display"},
+      {"wayland", server_->Display(), true, "BELLCUT_BACKEND=\"wayland\" is neither"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Backend ? c.Backend : "(unset)") + " on \"" + c.Display + "\"");
+    if (c.Backend) setenv("BELLCUT_BACKEND", c.Backend, 1); else unsetenv("BELLCUT_BACKEND");
+    if (c.Display.empty()) unsetenv("DISPLAY"); else setenv("DISPLAY", c.Display.c_str(), 1);
+    std::ostringstream said;
+    const auto backend = ScreenBackendFromEnvironment(said);
+    EXPECT_EQ(dynamic_cast<X11Screen*>(backend.get()) != nullptr, c.X11);
+    EXPECT_NE(said.str().find(c.Said), std::string::npos) << said.str();
+    if (*c.Said == 0) {
+      EXPECT_EQ(said.str(), "");
+    }
+  }
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+  };
+  restore("BELLCUT_BACKEND", backendBefore);
+  restore("DISPLAY", displayBefore);
 }
 
 // --- the program as a person runs it --------------------------------------
