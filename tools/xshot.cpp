@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "platform/graphics/Png.h"
@@ -37,11 +38,9 @@ int main(int argc, char** argv) {
   try {
     bellcut::Dib shot(w, h, 32);
     const std::uint8_t* data = xcb_get_image_data(reply);
+    // A 24-bit screen's pixels are 32-bit blue-green-red words, as ours.
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = data + (static_cast<std::size_t>(y) * w + x) * 4;
-        shot.SetPixel(x, y, bellcut::RGB(p[2], p[1], p[0]));
-      }
+      std::memcpy(shot.ScanLine(y), data + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w) * 4);
     bellcut::WritePng(shot, argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "xshot: %s\n", e.what());

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CodePage.h"
@@ -110,6 +111,7 @@ struct X11Screen::Impl {
   std::unordered_map<HWND, std::unique_ptr<XWin>> Windows;
   std::unordered_map<xcb_window_t, XWin*> ById;
   std::vector<HWND> Order;  // stacking as last applied, bottom first
+  bool InputWaiting = false;  // input taken in while presenting, not yet reported by a wait
 
   ~Impl() {
     if (KeyState) xkb_state_unref(KeyState);
@@ -467,8 +469,13 @@ struct X11Screen::Impl {
       Order = order;
     }
     // One round trip per frame: shared images may be written again, and a
-    // fast loop never runs ahead of a slow server.
+    // fast loop never runs ahead of a slow server. The exposures the frame
+    // caused (a window moved in from beyond the screen's edge shows rows the
+    // server never had) are in by then: they are repainted at once, not
+    // left showing stale pixels until the next wait.
     Sync();
+    if (Drain()) InputWaiting = true;
+    xcb_flush(Conn);
     return Status();
   }
 
@@ -592,7 +599,8 @@ struct X11Screen::Impl {
   ScreenStatus Wait(std::optional<std::uint64_t> deadline) {
     for (;;) {
       if (Broken()) return Status();
-      const bool any = Drain();
+      const bool waiting = std::exchange(InputWaiting, false);
+      const bool any = Drain() || waiting;
       xcb_flush(Conn);
       if (Broken()) return Status();
       if (any) return ScreenStatus::Ok();

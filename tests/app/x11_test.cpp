@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,6 +102,20 @@ class WatchedScreen final : public ScreenBackend {
       if (w.Listed) continue;  // the bell window is the one tool window
       Ours.push_back(w.Rect);
       Theirs.push_back(client_.Geometry(screen_->XWindowOf(w.Handle)));
+      // What the screen shows of it is the composition, also in the rows
+      // the window brings in from beyond the screen's edge.
+      const TRect visible = w.Rect.Intersect({0, 0, kScreenW, kScreenH});
+      int wrong = 0;
+      if (!visible.IsEmpty()) {
+        const Dib seen = client_.Read(visible);
+        const Dib composed = scene.Compose(visible);
+        for (int y = 0; y < visible.Height(); ++y) {
+          int x = 0;
+          while (x < visible.Width() && seen.GetPixel(x, y) == composed.GetPixel(x, y)) ++x;
+          wrong += x < visible.Width() ? 1 : 0;
+        }
+      }
+      WrongRows.push_back(wrong);
       if (w.Rect == centre_ && OnScreen.Empty()) {
         OnScreen = client_.Read(w.Rect);
         Expected = scene.Compose(w.Rect);
@@ -110,6 +125,7 @@ class WatchedScreen final : public ScreenBackend {
   }
 
   std::vector<TRect> Ours, Theirs;
+  std::vector<int> WrongRows;  // per frame, rows of the window on screen that differ from the composition
   Dib OnScreen, Expected;
 
  private:
@@ -142,6 +158,7 @@ TEST_F(X11Test, FlightShapeAndTheSameFileAsHeadless) {
 
   ASSERT_GE(watch->Ours.size(), 5u) << "frames of the flight";
   EXPECT_EQ(watch->Ours, watch->Theirs) << "the X window stands where the window system puts it";
+  EXPECT_EQ(watch->WrongRows, std::vector<int>(watch->Ours.size(), 0)) << "frames showing stale pixels";
   EXPECT_EQ(watch->Ours.back(), centre);
   // From the right (minute 12): leftwards in whole steps.
   for (std::size_t i = 1; i < watch->Ours.size(); ++i) {
@@ -276,6 +293,76 @@ TEST_F(X11Test, OnlyChangedPixelsAreSent) {
   EXPECT_EQ(screen->PixelsSent(), first + 8u * 5u);
   EXPECT_EQ(client->Read({300, 200, 310, 210}).GetPixel(7, 4), RGB(255, 0, 0));
   EXPECT_EQ(client->Read({300, 200, 310, 210}).GetPixel(8, 4), RGB(0, 128, 0));
+  DestroyWindow(h);
+}
+
+// A captioned window is the window manager's: it asks for no decoration
+// (our frame is drawn), for staying on top when it does, and both its own
+// close button (pressed with XTEST) and the manager's close request arrive
+// as WM_CLOSE.
+TEST_F(X11Test, ListedWindowsAndTheirCloseRequests) {
+  auto x11 = Connect();
+  ASSERT_NE(x11, nullptr);
+  X11Screen* screen = x11.get();
+  ResetDesktop(std::move(x11));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenW);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenH);
+  int closes = 0;
+  CreateParams p;
+  p.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  p.ExStyle = WS_EX_TOPMOST;
+  p.X = 100;
+  p.Y = 100;
+  p.Width = 300;
+  p.Height = 200;
+  p.Caption = "Listed";
+  p.WndProc = [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_CLOSE) {
+      ++closes;
+      return 0;  // kept open
+    }
+    return DefWindowProc(h, msg, w, l);
+  };
+  const HWND h = CreateWindowEx(p);
+  desktop::RunFor(20);
+  const xcb_window_t x = screen->XWindowOf(h);
+  ASSERT_NE(x, 0u);
+  xcb_connection_t* c = client->Conn();
+  const auto atom = [&](const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                    nullptr);
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+  };
+  const auto property = [&](xcb_atom_t name) {
+    std::vector<std::uint32_t> out;
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, x, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    if (r == nullptr) return out;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    std::free(r);
+    return out;
+  };
+  EXPECT_EQ(property(atom("_NET_WM_STATE")), std::vector<std::uint32_t>{atom("_NET_WM_STATE_ABOVE")});
+  EXPECT_EQ(property(atom("_MOTIF_WM_HINTS")), (std::vector<std::uint32_t>{2, 0, 0, 0, 0}));
+  EXPECT_EQ(property(atom("WM_PROTOCOLS")), std::vector<std::uint32_t>{atom("WM_DELETE_WINDOW")});
+
+  // The close button: frame 3, caption 19, a 15-pixel box 2 from the edges.
+  client->ClickAt(100 + 300 - 12, 100 + 12);
+  for (int i = 0; i < 100 && closes < 1; ++i) desktop::RunFor(20);
+  EXPECT_EQ(closes, 1);
+
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = x;
+  ev.type = atom("WM_PROTOCOLS");
+  ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+  xcb_send_event(c, 0, x, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  client->Sync();
+  for (int i = 0; i < 100 && closes < 2; ++i) desktop::RunFor(20);
+  EXPECT_EQ(closes, 2);
   DestroyWindow(h);
 }
 
