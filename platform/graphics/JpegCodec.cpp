@@ -158,6 +158,58 @@ void InkToBgr(const std::uint8_t* src, std::uint8_t* dst, int n, bool inverted, 
   }
 }
 
+// The colour space libjpeg is asked to deliver, and how its rows become ours.
+RowKind ChooseOutputSpace(j_decompress_ptr c, bool grayscale) {
+  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
+    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
+    return RowKind::Ink;
+  }
+  if (grayscale) {
+    c->out_color_space = JCS_GRAYSCALE;
+    return RowKind::Gray;
+  }
+  c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
+  return RowKind::Bgr;
+}
+
+// Limits decoding to the columns around the window; returns the window's
+// first column within the rows libjpeg then delivers.
+//
+// Fancy upsampling treats the edges of a cropped row as picture edges, so
+// the crop is one pixel wider than the window on each side (libjpeg then
+// moves its left edge further left to an iMCU boundary). A crop of one
+// chroma sample (two pixels) is upsampled differently even inside, so the
+// crop is at least three pixels wide.
+int CropToWindow(Decompressor& d, const TRect& win, int width) {
+  j_decompress_ptr c = d.Get();
+  JDIMENSION cropLeft = 0;
+  JDIMENSION cropWidth = c->output_width;
+  if (win.Left > 0 || win.Right < width) {
+    const int left = std::max(0, win.Left - 1);
+    const int right = std::min(width, std::max(win.Right + 1, left + 3));
+    cropLeft = static_cast<JDIMENSION>(left);
+    cropWidth = static_cast<JDIMENSION>(right - left);
+    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
+  }
+  return win.Left - static_cast<int>(cropLeft);
+}
+
+// One delivered row (from column on) converted into outWidth pixels of ours.
+void ConvertRow(RowKind kind, const std::uint8_t* src, std::uint8_t* dst, int column, int outWidth, bool inverted,
+                bool grayscale) {
+  switch (kind) {
+    case RowKind::Bgr:
+      std::copy_n(src + static_cast<std::size_t>(column) * 3, static_cast<std::size_t>(outWidth) * 3, dst);
+      break;
+    case RowKind::Gray:
+      GrayToBgr(src + column, dst, outWidth);
+      break;
+    case RowKind::Ink:
+      InkToBgr(src + static_cast<std::size_t>(column) * 4, dst, outWidth, inverted, grayscale);
+      break;
+  }
+}
+
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
   Decompressor d;
   j_decompress_ptr c = d.Get();
@@ -170,38 +222,14 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
   const TRect win = window != nullptr ? window->Intersect(whole) : whole;
   if (win.IsEmpty()) return Dib(0, 0, 24);
 
-  RowKind kind = RowKind::Bgr;
-  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
-    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
-    kind = RowKind::Ink;
-  } else if (grayscale) {
-    c->out_color_space = JCS_GRAYSCALE;
-    kind = RowKind::Gray;
-  } else {
-    c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
-  }
+  const RowKind kind = ChooseOutputSpace(c, grayscale);
   const bool inverted = c->saw_Adobe_marker != 0;
-
   d.Run([&] { jpeg_start_decompress(c); });
-
-  // Fancy upsampling treats the edges of a cropped row as picture edges, so
-  // the crop is one pixel wider than the window on each side (libjpeg then
-  // moves its left edge further left to an iMCU boundary). A crop of one
-  // chroma sample (two pixels) is upsampled differently even inside, so the
-  // crop is at least three pixels wide.
-  JDIMENSION cropLeft = 0;
-  JDIMENSION cropWidth = c->output_width;
-  if (win.Left > 0 || win.Right < width) {
-    const int left = std::max(0, win.Left - 1);
-    const int right = std::min(width, std::max(win.Right + 1, left + 3));
-    cropLeft = static_cast<JDIMENSION>(left);
-    cropWidth = static_cast<JDIMENSION>(right - left);
-    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
-  }
-  const int column = win.Left - static_cast<int>(cropLeft);
+  const int column = CropToWindow(d, win, width);
   const int outWidth = win.Width();
 
   Dib result = Dib::Uninitialized(outWidth, win.Height(), 24);
+  // Rows that need no conversion are decoded straight into the result.
   const bool direct = kind == RowKind::Bgr && column == 0 && static_cast<int>(c->output_width) == outWidth;
   const std::size_t rowStride = static_cast<std::size_t>(c->output_width) * c->output_components;
   constexpr int kBatch = 16;
@@ -217,23 +245,9 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
       for (int i = 0; i < want; ++i)
         rows[i] = direct ? result.ScanLine(y + i) : buffer.data() + rowStride * static_cast<std::size_t>(i);
       const int got = static_cast<int>(jpeg_read_scanlines(c, rows.data(), static_cast<JDIMENSION>(want)));
-      if (!direct) {
-        for (int i = 0; i < got; ++i) {
-          const std::uint8_t* src = rows[i];
-          std::uint8_t* dst = result.ScanLine(y + i);
-          switch (kind) {
-            case RowKind::Bgr:
-              std::copy_n(src + static_cast<std::size_t>(column) * 3, static_cast<std::size_t>(outWidth) * 3, dst);
-              break;
-            case RowKind::Gray:
-              GrayToBgr(src + column, dst, outWidth);
-              break;
-            case RowKind::Ink:
-              InkToBgr(src + static_cast<std::size_t>(column) * 4, dst, outWidth, inverted, grayscale);
-              break;
-          }
-        }
-      }
+      if (!direct)
+        for (int i = 0; i < got; ++i)
+          ConvertRow(kind, rows[i], result.ScanLine(y + i), column, outWidth, inverted, grayscale);
       y += got;
     }
   });
