@@ -3,8 +3,8 @@
 // an input-chosen clip, at natural size and stretched. Then the cross-check:
 // the window decoded on its own must equal the same window of a full
 // decode, and a window the full decode reads cleanly must not fail alone.
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -18,41 +18,6 @@
 #include "platform/graphics/JpegCodec.h"
 
 using namespace bellcut;
-
-namespace {
-
-// Whether the first frame header declares a sampling factor other than 1 or
-// 2 in a progressive frame: where libjpeg-turbo's cropped decode is known to
-// differ from its full decode, which the intake work deals with. The
-// cross-check skips those unless BELLCUT_FUZZ_STRICT_WINDOW is set.
-bool KnownWindowDifference(std::span<const std::uint8_t> d) {
-  std::size_t i = 2;
-  while (i + 4 <= d.size()) {
-    if (d[i] != 0xFF) return false;
-    const int marker = d[i + 1];
-    if (marker == 0xFF) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
-    if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) {
-      if (i + 10 > d.size()) return false;
-      const int components = d[i + 9];
-      for (int c = 0; c < components && i + 12 + 3 * c < d.size(); ++c) {
-        const int factors = d[i + 11 + 3 * c];
-        const int h = factors >> 4, v = factors & 15;
-        if ((h != 1 && h != 2) || (v != 1 && v != 2)) return true;
-      }
-      return false;
-    }
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return false;
-    if (marker == 0xDA) return false;
-    i += 2 + length;
-  }
-  return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
@@ -99,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Exception&) {
   }
   if (!fullOk) return 0;  // damage anywhere: the window may still be clean
-  if (KnownWindowDifference(file) && std::getenv("BELLCUT_FUZZ_STRICT_WINDOW") == nullptr) return 0;
   if (!windowOk) fuzz::Fail("a window failed where the full decode succeeded");
   const int right = std::min(window.Right, header.Width), bottom = std::min(window.Bottom, header.Height);
   if (part.Width() != std::max(0, right - x) || part.Height() != std::max(0, bottom - y))
