@@ -9,6 +9,7 @@
 #include "platform/base/Params.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/FontEngine.h"
 
 #ifndef BELLCUT_VERSION
 #define BELLCUT_VERSION "0.0.0"
@@ -64,6 +65,10 @@ int BellcutMain(int argc, const char* const* argv) {
     }
   }
   Application.SetCloseWhenIdle(true);
+  // The window's caption needs the fonts, whose configuration takes a while
+  // to load: that happens on the second core while the form is read and the
+  // picture decoded.
+  FontEngine::PrepareInBackground();
   return RunApplication();
 }
 

@@ -102,7 +102,13 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   TFileStream stream(path);
-  std::vector<std::uint8_t> data;
+  // The size the file has now, read in one go into a block of that size; a
+  // file that grows meanwhile is read on to its end below.
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)));
+  const std::size_t got = data.empty() ? 0 : stream.Read(data.data(), data.size());
+  const bool whole = got == data.size();
+  data.resize(got);
+  if (!whole) return data;
   std::uint8_t chunk[1 << 16];
   for (;;) {
     const std::size_t n = stream.Read(chunk, sizeof chunk);
