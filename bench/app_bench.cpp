@@ -28,6 +28,8 @@
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/windowing/Desktop.h"
+#include "tests/support/BenchHandleGuard.h"
+#include "tests/support/FormsGuard.h"
 
 namespace {
 
@@ -71,13 +73,17 @@ void BM_WholeRun(benchmark::State& state) {
   const bool bmp = state.range(2) != 0;
   const std::string input = Input(width, height, bmp).string();
   const auto previous = bellcut::SetDialogResponder(std::make_shared<SilentResponder>());
+  bellcut::ResetDesktop(bellcut::DesktopOptions{1920, 1080, false});
+  const auto handles = bellcut::test::LiveHandles::Now();
   for (auto _ : state) {
     bellcut::ResetDesktop(bellcut::DesktopOptions{1920, 1080, false});
     bellcut::Application.Reset();
     const char* argv[] = {"/opt/bellcut/bellcut", input.c_str()};
     if (bellcut::BellcutMain(2, argv) != 0) state.SkipWithError("the run reported an error");
   }
-  bellcut::Application.Reset();
+  bellcut::test::ReleaseApplication();
+  bellcut::ResetDesktop(bellcut::DesktopOptions{1920, 1080, false});
+  bellcut::test::CheckNoLeaks(state, handles);
   bellcut::SetDialogResponder(previous);
   state.SetLabel(std::to_string(width * static_cast<long>(height) / 1000000.0).substr(0, 4) + " MP " +
                  (bmp ? "BMP" : "JPEG"));
@@ -103,6 +109,7 @@ void BM_PanelRegion(benchmark::State& state) {
   const auto previous = bellcut::SetDialogResponder(std::make_shared<SilentResponder>());
   bellcut::ResetDesktop(bellcut::DesktopOptions{4200, 4200, false});
   bellcut::Application.Reset();
+  const auto handles = bellcut::test::LiveHandles::Now();
   const std::string missing = (Folder() / "missing.bmp").string();
   const char* argv[] = {"/opt/bellcut/bellcut", missing.c_str()};
   bellcut::SetProcessArguments(2, argv);
@@ -117,7 +124,8 @@ void BM_PanelRegion(benchmark::State& state) {
     if (faces) form.ClearPanel1->MakeBtnImageAndRgn();
     else form.ClearPanel1->WinRgnSet(false);
   }
-  bellcut::Application.Reset();
+  bellcut::test::ReleaseApplication();
+  bellcut::test::CheckNoLeaks(state, handles);
   bellcut::SetDialogResponder(previous);
   state.SetLabel(std::to_string(side) + "^2 " + (faces ? "face rebuild + region" : "region composition"));
 }

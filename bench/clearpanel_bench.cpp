@@ -14,29 +14,14 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
+#include "tests/support/BenchHandleGuard.h"
+#include "tests/support/Controls.h"
 
 namespace bellcut {
 namespace {
 
-class THost : public TCustomControl {
- public:
-  explicit THost(TComponent* owner) : TCustomControl(owner) { SetVisible(false); }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_CLIPCHILDREN;
-  }
-};
-
-class TPictureChild : public TGraphicControl {
- public:
-  explicit TPictureChild(TComponent* owner) : TGraphicControl(owner) {}
-  TBitmap Bitmap;
-
- protected:
-  void Paint() override { Canvas().Draw(0, 0, Bitmap); }
-};
+using test::THost;
+using test::TPictureChild;
 
 // A bell of side s: a dome, flaring sides, a rim and a separate clapper.
 bool InBell(int x, int y, int s) {
@@ -67,6 +52,7 @@ struct Scene {
     panel->SetChildGraphicsTrans(true);
     panel->SetParent(host.get());
     auto* child = TComponent::MakeOwned<TPictureChild>(host.get());
+    child->Bitmap.SetTransparent(false);  // the child paints its whole bitmap
     Dib pixels(size, size, 24);
     pixels.Fill(ColorToRGB(clFuchsia));
     for (int y = 0; y < size; ++y) {
@@ -88,27 +74,35 @@ struct Scene {
 
 void BM_PanelComposition(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  Scene scene(size);
-  for (auto _ : state) {
-    scene.panel->WinRgnSet(false);
+  const auto handles = test::LiveHandles::Now();
+  {
+    Scene scene(size);
+    for (auto _ : state) {
+      scene.panel->WinRgnSet(false);
+    }
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(scene.panel->Handle(), rgn);
+    TRect box;
+    GetRgnBox(rgn, &box);
+    DeleteObject(rgn);
+    state.counters["box_w"] = box.Width();
+    state.counters["rows"] = box.Height();
   }
-  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-  GetWindowRgn(scene.panel->Handle(), rgn);
-  TRect box;
-  GetRgnBox(rgn, &box);
-  DeleteObject(rgn);
-  state.counters["box_w"] = box.Width();
-  state.counters["rows"] = box.Height();
+  test::CheckNoLeaks(state, handles);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(size) * size);
 }
 BENCHMARK(BM_PanelComposition)->Arg(600)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_PanelFaceBuild(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  Scene scene(size);
-  for (auto _ : state) {
-    scene.panel->MakeBtnImageAndRgn();  // faces, base regions and the composition
+  const auto handles = test::LiveHandles::Now();
+  {
+    Scene scene(size);
+    for (auto _ : state) {
+      scene.panel->MakeBtnImageAndRgn();  // faces, base regions and the composition
+    }
   }
+  test::CheckNoLeaks(state, handles);
 }
 BENCHMARK(BM_PanelFaceBuild)->Arg(600)->Arg(4000)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gdi/RegionApi.h"
+#include "tests/support/BenchHandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -81,6 +82,7 @@ void Report(benchmark::State& state, std::int64_t runs) {
 void BM_TraceThroughHandles(benchmark::State& state) {
   const Mask& mask = GetMask(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::int64_t runs = 0;
+  const auto handles = test::LiveHandles::Now();
   for (auto _ : state) {
     const HRGN acc = CreateRectRgn(0, 0, 0, 0);
     const HRGN scratch = CreateRectRgn(0, 0, 0, 0);
@@ -94,12 +96,14 @@ void BM_TraceThroughHandles(benchmark::State& state) {
     DeleteObject(scratch);
     DeleteObject(acc);
   }
+  test::CheckNoLeaks(state, handles);
   Report(state, runs);
 }
 
 void BM_BuildFromRunList(benchmark::State& state) {
   const Mask& mask = GetMask(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::int64_t runs = 0;
+  const auto handles = test::LiveHandles::Now();
   for (auto _ : state) {
     std::vector<TRect> rects;
     runs = ForEachRun(mask, [&](int l, int t, int r, int b) { rects.push_back({l, t, r, b}); });
@@ -107,6 +111,7 @@ void BM_BuildFromRunList(benchmark::State& state) {
     benchmark::DoNotOptimize(RegionFromHandle(rgn)->RectCount());
     DeleteObject(rgn);
   }
+  test::CheckNoLeaks(state, handles);
   Report(state, runs);
 }
 

@@ -22,7 +22,7 @@
 #include "platform/base/Streams.h"
 #include "platform/gdi/Dib.h"
 #include "platform/graphics/BmpCodec.h"
-#include "tools/BellOutline.h"
+#include "resources/BellOutline.h"
 
 namespace {
 

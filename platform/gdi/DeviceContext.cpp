@@ -94,7 +94,11 @@ Region DeviceContext::EffectiveClip() const {
   return clip;
 }
 
-HDC CreateCompatibleDC(HDC) { return AddDc(nullptr); }
+HDC CreateCompatibleDC(HDC) {
+  const HDC dc = AddDc(nullptr);
+  ObjectFromHandle(dc)->Context.SelectedBitmap = DefaultBitmap();
+  return dc;
+}
 
 HDC CreateSurfaceDC(Dib* surface) { return AddDc(surface); }
 
@@ -132,9 +136,9 @@ bool RestoreDC(HDC dc, int savedDC) {
     BitmapObject* wanted = BitmapObjectFromHandle(restored.SelectedBitmap);
     if (wanted != nullptr && (wanted->SelectedInto == nullptr || wanted->SelectedInto == dc)) {
       if (BitmapObject* old = BitmapObjectFromHandle(keep)) old->SelectedInto = nullptr;
-      wanted->SelectedInto = dc;
+      if (!wanted->Stock) wanted->SelectedInto = dc;
       keep = restored.SelectedBitmap;
-      keepSurface = &wanted->Pixels;
+      keepSurface = wanted->Stock ? nullptr : &wanted->Pixels;
     }
   }
   current = std::move(restored);
@@ -181,9 +185,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (target->SelectedInto != nullptr && target->SelectedInto != dc) return nullptr;
     HBITMAP old = context.SelectedBitmap;
     if (BitmapObject* previous = BitmapObjectFromHandle(old)) previous->SelectedInto = nullptr;
-    target->SelectedInto = dc;
+    if (!target->Stock) target->SelectedInto = dc;
     context.SelectedBitmap = bitmap;
-    context.Surface = &target->Pixels;
+    context.Surface = target->Stock ? nullptr : &target->Pixels;
     return old;
   }
   return nullptr;

@@ -53,7 +53,7 @@ void EnsureRegistered() {
 // are taken out of the live counts that leak checks read.
 template <class Table, class Object>
 auto AddStock(Table& table, Object object, HandleKind kind) {
-  auto handle = table.Add(std::make_unique<Object>(object));
+  auto handle = table.Add(std::make_unique<Object>(std::move(object)));
   AdjustLiveHandleCount(kind, -1);
   return handle;
 }
@@ -61,6 +61,14 @@ auto AddStock(Table& table, Object object, HandleKind kind) {
 }  // namespace
 
 BitmapObject* BitmapObjectFromHandle(HBITMAP bitmap) { return Bitmaps().Get(bitmap); }
+
+HBITMAP DefaultBitmap() {
+  static const HBITMAP stock = [] {
+    EnsureRegistered();
+    return AddStock(Bitmaps(), BitmapObject{Dib(1, 1, 1), nullptr, true}, HandleKind::Bitmap);
+  }();
+  return stock;
+}
 const BrushObject* BrushObjectFromHandle(HBRUSH brush) { return Brushes().Get(brush); }
 const PenObject* PenObjectFromHandle(HPEN pen) { return Pens().Get(pen); }
 
@@ -118,7 +126,7 @@ bool DeleteBitmap(HBITMAP bitmap) {
   const BitmapObject* object = Bitmaps().Get(bitmap);
   // A bitmap still selected into a DC is the DC's surface: releasing it would
   // leave the DC drawing into freed memory.
-  if (object == nullptr || object->SelectedInto != nullptr) return false;
+  if (object == nullptr || object->Stock || object->SelectedInto != nullptr) return false;
   Bitmaps().Take(bitmap);
   return true;
 }

@@ -10,6 +10,7 @@ namespace bellcut {
 struct BitmapObject {
   Dib Pixels;
   HDC SelectedInto = nullptr;  // the memory DC drawing on it, if any
+  bool Stock = false;          // the default bitmap of memory DCs
 };
 
 struct BrushObject {
@@ -26,6 +27,13 @@ struct PenObject {
 };
 
 [[nodiscard]] BitmapObject* BitmapObjectFromHandle(HBITMAP bitmap);
+
+// The 1 x 1 monochrome stock bitmap a memory DC holds until a bitmap of
+// the program's is selected, so that selecting the "old" bitmap back (the
+// usual way to free a bitmap before deleting it) works on a new DC too. It
+// is never deleted, can be selected into any number of DCs, and a DC that
+// holds it has no surface: drawing into it changes nothing.
+[[nodiscard]] HBITMAP DefaultBitmap();
 [[nodiscard]] const BrushObject* BrushObjectFromHandle(HBRUSH brush);
 [[nodiscard]] const PenObject* PenObjectFromHandle(HPEN pen);
 

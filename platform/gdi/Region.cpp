@@ -48,6 +48,7 @@
 #include <utility>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Invariant.h"
 
 namespace bellcut {
 namespace {
@@ -104,6 +105,31 @@ void Check(pixman_bool_t ok) {
     if (x < ext.x2) return TPoint{x, top};
   }
   return std::nullopt;
+}
+
+// The banded form every operation here relies on: non-empty boxes, bands
+// top to bottom without overlap, the boxes of a band sharing its top and
+// bottom and running left to right without overlap, extents enclosing them.
+[[maybe_unused]] void CheckBanded(const pixman_region32_t* region) {
+  int n = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(region, &n);
+  if (n == 0) return;
+  pixman_box32_t box = boxes[0];
+  for (int i = 0; i < n; ++i) {
+    const pixman_box32_t& b = boxes[i];
+    BELLCUT_INVARIANT(b.x1 < b.x2 && b.y1 < b.y2, "a region holds an empty box");
+    if (i > 0) {
+      const pixman_box32_t& p = boxes[i - 1];
+      if (b.y1 == p.y1)
+        BELLCUT_INVARIANT(b.y2 == p.y2 && b.x1 >= p.x2, "the boxes of a band are out of order");
+      else
+        BELLCUT_INVARIANT(b.y1 >= p.y2, "the bands of a region are out of order");
+    }
+    box = {std::min(box.x1, b.x1), std::min(box.y1, b.y1), std::max(box.x2, b.x2), std::max(box.y2, b.y2)};
+  }
+  const pixman_box32_t& e = region->extents;
+  BELLCUT_INVARIANT(e.x1 == box.x1 && e.y1 == box.y1 && e.x2 == box.x2 && e.y2 == box.y2,
+                    "a region's extents are not its boxes' bounds");
 }
 
 }  // namespace
@@ -330,6 +356,7 @@ void Region::Offset(int dx, int dy) {
     throw EInvalidOperation("Region offset out of the coordinate range");
   pixman_region32_translate(&region_, dx, dy);
   witness_ = {witness_.X + dx, witness_.Y + dy};
+  CheckInvariants();
 }
 
 bool Region::operator==(const Region& other) const {
@@ -391,6 +418,26 @@ void Region::Refresh() const {
     pixman_region32_reset(&region_, &box);
     simple_ = true;
   }
+  CheckInvariants();
+}
+
+void Region::CheckInvariants() const {
+#ifdef BELLCUT_CHECK_INVARIANTS
+  CheckBanded(&region_);
+  if (simple_) {
+    BELLCUT_INVARIANT(pending_.empty() && pixman_region32_n_rects(&region_) <= 1,
+                      "a region marked simple holds more than one rectangle");
+    return;
+  }
+  // The witness answers "is it still complex?" without settling: it must be
+  // a pixel of the bounding box that the region lacks.
+  BELLCUT_INVARIANT(Bounds().Contains(witness_.X, witness_.Y), "the witness lies outside the region's bounds");
+  BELLCUT_INVARIANT(pixman_region32_contains_point(&region_, witness_.X, witness_.Y, nullptr) == 0,
+                    "the witness lies inside the region");
+  for (const pixman_box32_t& b : pending_)
+    BELLCUT_INVARIANT(!(witness_.X >= b.x1 && witness_.X < b.x2 && witness_.Y >= b.y1 && witness_.Y < b.y2),
+                      "a pending rectangle covers the witness");
+#endif
 }
 
 }  // namespace bellcut

@@ -61,6 +61,9 @@ class Region {
   void Refresh() const;
   // Finishes an operation on the settled region; ok is pixman's result.
   void Apply(pixman_bool_t ok);
+  // Stops the process when the representation is broken (band order, the
+  // simple flag, the witness); nothing unless BELLCUT_CHECK_INVARIANTS.
+  void CheckInvariants() const;
   // See Region.cpp for how pending rectangles are kept.
   mutable pixman_region32_t region_;
   mutable std::vector<pixman_box32_t> pending_;

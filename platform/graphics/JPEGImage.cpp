@@ -50,6 +50,7 @@ void TJPEGImage::Assign(const TPersistent* Source) {
   }
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(Source)) {
     Dib pixels = bitmap->Surface().Clone();  // before anything here changes
+    bitmap->CheckFileIntact();
     Clear();
     if (!pixels.Empty()) {
       pixels_ = std::move(pixels);
@@ -101,7 +102,8 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   // Pixels are decoded only when drawn, so a file that ends early or has
   // broken markers is looked for now, where a load error belongs. The walk
   // only finds a suspect: libjpeg has the last word and its error is the one
-  // raised, so a file it decodes cleanly is never refused. Its verdict comes
+  // raised, so a file it decodes cleanly, or with harmless warnings only
+  // (stray bytes between header segments), is never refused. Its verdict comes
   // from decoding every row into a one-pixel-wide window, which reads all of
   // the data without holding the picture (a small damaged file may declare
   // a very large one).

@@ -27,16 +27,46 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to us
   std::jmp_buf jump;
+  // True while the markers ahead of the first scan are read: nothing of the
+  // picture's data has been met yet.
+  bool readingHeader;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Level -1 is a warning about damaged data: rejected like an error (see the
-// header). Trace messages (levels 0 and up) are ignored.
+// libjpeg's warnings (level -1) sorted by what they mean for the pixels.
+// These leave every pixel as the encoder meant it and are accepted silently:
+// - JWRN_JFIF_MAJOR: a JFIF revision this libjpeg does not know (2.01, say);
+//   the header is read as JFIF 1.x, the coded data is not affected;
+// - JWRN_BOGUS_ICC: a broken colour profile; profiles are not applied;
+// - JWRN_EXTRANEOUS_DATA while the header is read: stray bytes between the
+//   segments ahead of the first scan, skipped on the way to the next marker.
+// Every other warning means pixels made up or lost (corrupt or missing
+// entropy data, restart markers out of order, a file that ends early, scan
+// parameters that contradict the frame, an unknown colour transform whose
+// colours would be a guess) and ends the call like an error, with the
+// warning's code. That includes stray bytes met after picture data: they are
+// what is left of a damaged scan or restart interval that libjpeg read to its
+// end too early.
+bool IsHarmlessWarning(int code, bool readingHeader) {
+  switch (code) {
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+      return true;
+    case JWRN_EXTRANEOUS_DATA:
+      return readingHeader;
+    default:
+      return false;
+  }
+}
+
+// Trace messages (levels 0 and up) are ignored.
 void EmitMessage(j_common_ptr info, int msgLevel) {
-  if (msgLevel < 0) ErrorExit(info);
+  if (msgLevel >= 0) return;
+  const auto* err = reinterpret_cast<ErrorManager*>(info->err);
+  if (!IsHarmlessWarning(info->err->msg_code, err->readingHeader)) ErrorExit(info);
 }
 
 // libjpeg's default prints to stderr; we report through exceptions only.
@@ -81,6 +111,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   [[nodiscard]] Info* Get() { return &info_; }
+  void SetReadingHeader(bool value) { err_.readingHeader = value; }
 
   template <class Body>
   void Run(Body&& body) {
@@ -120,10 +151,12 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
 
 void ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
   j_decompress_ptr c = d.Get();
+  d.SetReadingHeader(true);
   d.Run([&] {
     jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(c, TRUE);
   });
+  d.SetReadingHeader(false);
 }
 
 // The source of a decode entered at a restart marker (JpegRestart.h): the
@@ -227,6 +260,46 @@ void InkToBgr(const std::uint8_t* src, std::uint8_t* dst, int n, bool inverted, 
   }
 }
 
+bool IsRestartMarker(int marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
+
+// Whether libjpeg may smooth the picture across block edges: only in a
+// progressive file whose scans leave some coefficient of some component
+// unrefined (coef_bits is -1 for a coefficient never sent, otherwise the
+// precision still missing). Called after jpeg_start_decompress, which has
+// read every scan of a progressive file.
+bool BlockSmoothingPossible(j_decompress_ptr c) {
+  if (!c->progressive_mode || !c->do_block_smoothing || c->coef_bits == nullptr) return false;
+  for (int ci = 0; ci < c->num_components; ++ci)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (c->coef_bits[ci][k] != 0) return true;
+  return false;
+}
+
+// The entropy decoder stops at the first marker it meets in the coded data
+// and goes on with zeros. The Huffman decoder warns when it runs out of bits
+// (rows later, maybe below the window); the arithmetic decoder never does,
+// since for it zeros after the data are legal. libjpeg reports an unexpected
+// restart marker only when it reaches the next restart interval, or at the
+// end of the file. So a restart marker met where none can be is damage in
+// what was decoded: in a file without restart intervals, or while the scan
+// goes on, any but the one that ends the current interval. Returns the
+// warning's code for that damage, 0 for none. Other markers are left to
+// libjpeg: met early, they end the data legally (arithmetic coding) or draw
+// its warning as soon as a bit is missing (Huffman coding).
+int UnexpectedMarker(j_decompress_ptr c) {
+  const int marker = c->unread_marker;
+  if (!IsRestartMarker(marker)) return 0;
+  if (c->restart_interval == 0) return JWRN_HIT_MARKER;
+  if (c->input_iMCU_row >= c->total_iMCU_rows) return 0;  // a trailing one, which libjpeg skips
+  // Restart intervals count MCUs; a single-component scan has one MCU row
+  // per block row of the component.
+  const long rowsPerIMCU = c->comps_in_scan == 1 ? c->cur_comp_info[0]->v_samp_factor : 1;
+  const long decoded = static_cast<long>(c->input_iMCU_row) * rowsPerIMCU * static_cast<long>(c->MCUs_per_row);
+  if (decoded == 0) return JWRN_MUST_RESYNC;
+  const long interval = (decoded - 1) / static_cast<long>(c->restart_interval);
+  return marker - JPEG_RST0 == static_cast<int>(interval % 8) ? 0 : JWRN_MUST_RESYNC;
+}
+
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
   Decompressor d;
   j_decompress_ptr c = d.Get();
@@ -270,16 +343,22 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
 
   d.Run([&] { jpeg_start_decompress(c); });
 
-  // Fancy upsampling treats the edges of a cropped row as picture edges, so
-  // the crop is one pixel wider than the window on each side (libjpeg then
-  // moves its left edge further left to an iMCU boundary). A crop of one
-  // chroma sample (two pixels) is upsampled differently even inside, so the
-  // crop is at least three pixels wide.
+  // Columns outside the window are cut off where that leaves the window's
+  // pixels as a full decode has them. Cropped rows are upsampled as if the
+  // crop's edges were the picture's, so the crop reaches one whole iMCU
+  // column beyond the window on each side (libjpeg then moves its left edge
+  // further left to an iMCU boundary): one pixel is not enough where
+  // components are sampled at three different rates (4x1, 2x1, 1x1). A crop
+  // is also kept at least three pixels wide, since one chroma sample alone
+  // is upsampled differently. A progressive file whose scans leave some
+  // coefficients unrefined is smoothed across block edges, also across the
+  // crop's, so it is decoded at full width.
   JDIMENSION cropLeft = 0;
   JDIMENSION cropWidth = c->output_width;
-  if (win.Left > 0 || win.Right < width) {
-    const int left = std::max(0, win.Left - 1);
-    const int right = std::min(width, std::max(win.Right + 1, left + 3));
+  if ((win.Left > 0 || win.Right < width) && !BlockSmoothingPossible(c)) {
+    const int margin = c->max_h_samp_factor * DCTSIZE;
+    const int left = std::max(0, win.Left - margin);
+    const int right = std::min(width, std::max(win.Right + margin, left + 3));
     cropLeft = static_cast<JDIMENSION>(left);
     cropWidth = static_cast<JDIMENSION>(right - left);
     d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
@@ -323,6 +402,8 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
       y += got;
     }
   });
+  // Damage that libjpeg met in the data read so far but has not warned of.
+  if (const int code = UnexpectedMarker(c); code != 0) throw EJPEG(code);
   // Destroying the object aborts decompression without reading the rest.
   return result;
 }

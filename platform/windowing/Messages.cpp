@@ -39,7 +39,8 @@ Timer* NextTimer(std::vector<Timer>& timers, HWND filter, UINT min, UINT max) {
 
 void WindowSystem::PurgeWindow(HWND hwnd) {
   std::erase_if(Posted, [&](const MSG& m) { return m.hwnd == hwnd; });
-  std::erase_if(Timers, [&](const Timer& t) { return t.Hwnd == hwnd; });
+  const auto killed = std::erase_if(Timers, [&](const Timer& t) { return t.Hwnd == hwnd; });
+  AdjustLiveHandleCount(kTimerHandleKind, -static_cast<int>(killed));
 }
 
 bool WindowSystem::HasWork() const {
@@ -197,6 +198,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
                          [&](const windowing::Timer& t) { return t.Hwnd == hwnd && t.Id == id; });
   if (it == ws.Timers.end()) {
     ws.Timers.push_back(windowing::Timer{hwnd, id, interval, 0, 0});
+    AdjustLiveHandleCount(kTimerHandleKind, +1);
     it = ws.Timers.end() - 1;
   }
   it->Interval = interval;
@@ -212,9 +214,10 @@ std::optional<std::uint64_t> NextTimerDue() {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-  return std::erase_if(WS().Timers, [&](const windowing::Timer& t) { return t.Hwnd == hwnd && t.Id == id; }) > 0
-             ? TRUE
-             : FALSE;
+  const auto killed =
+      std::erase_if(WS().Timers, [&](const windowing::Timer& t) { return t.Hwnd == hwnd && t.Id == id; });
+  AdjustLiveHandleCount(kTimerHandleKind, -static_cast<int>(killed));
+  return killed > 0 ? TRUE : FALSE;
 }
 
 }  // namespace bellcut

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/windowing/HandleKinds.h"
 #include "platform/windowing/WinTypes.h"
 
 namespace bellcut {

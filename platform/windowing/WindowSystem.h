@@ -17,6 +17,7 @@
 #include "platform/gdi/Handles.h"
 #include "platform/gdi/Region.h"
 #include "platform/windowing/Desktop.h"
+#include "platform/windowing/HandleKinds.h"
 #include "platform/windowing/ScreenBackend.h"
 #include "platform/windowing/WinUser.h"
 
@@ -89,7 +90,7 @@ struct LastClick {
   TPoint Pos{};
 };
 
-using WindowTable = HandleTable<HWND, Window, HandleKind::Window>;
+using WindowTable = HandleTable<HWND, Window, kWindowHandleKind>;
 
 class WindowSystem {
  public:

@@ -52,6 +52,8 @@ void WindowSystem::Replace(std::unique_ptr<ScreenBackend> backend) {
 }
 
 WindowSystem::WindowSystem(std::unique_ptr<ScreenBackend> backend) : backend_(std::move(backend)) {
+  static const bool named = (NameHandleKind(kWindowHandleKind, "window"), NameHandleKind(kTimerHandleKind, "timer"), true);
+  (void)named;
   root_.Style = WS_VISIBLE;
   root_.Rect = {0, 0, backend_->Width(), backend_->Height()};
 }
@@ -68,6 +70,7 @@ WindowSystem::~WindowSystem() {
   root_.Children.clear();
   for (const auto& entry : WindowDcs) DeleteDC(entry.first);
   WindowDcs.clear();
+  AdjustLiveHandleCount(kTimerHandleKind, -static_cast<int>(Timers.size()));
 }
 
 Window* WindowSystem::Find(HWND hwnd) const {

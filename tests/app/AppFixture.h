@@ -1,6 +1,7 @@
 // Runs the whole program in this process on a fresh headless desktop: a
 // temporary folder for pictures and outputs, dialogs answered by a script,
-// a fixed clock minute, and a check that no handle outlives the run.
+// a fixed clock minute, and the shared check that no handle of any kind
+// outlives the run.
 // Also the oracle for the output: the picture composed the way the window
 // shows it (the picture inside the bell, white outside), encoded by the
 // same JPEG settings.
@@ -10,7 +11,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +30,11 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StreamingText.h"
 #include "platform/gdi/Dib.h"
-#include "platform/gdi/Handles.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/windowing/Desktop.h"
+#include "tests/support/FormsGuard.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 
@@ -110,7 +111,7 @@ inline Dib White(int side) {
   return dib;
 }
 
-class AppTest : public ::testing::Test {
+class AppTest : public GuardedTest {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/bellcut-app-XXXXXX";
@@ -122,14 +123,12 @@ class AppTest : public ::testing::Test {
     previousResponder_ = SetDialogResponder(responder);
     previousTime_ = SetTimeSource([this] { return now; });
     setenv("TZ", "UTC0", 1);
-    for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] = LiveHandleCount(static_cast<HandleKind>(k));
+    GuardedTest::SetUp();
   }
 
   void TearDown() override {
-    Application.Reset();
-    FreeDeviceContexts();
-    for (std::size_t k = 0; k < counts_.size(); ++k)
-      EXPECT_EQ(LiveHandleCount(static_cast<HandleKind>(k)), counts_[k]) << "handle kind " << k << " leaked";
+    ReleaseApplication();
+    GuardedTest::TearDown();
     SetDialogResponder(previousResponder_);
     SetTimeSource(previousTime_);
     desktop::SetShellExecuteHook(nullptr);
@@ -165,7 +164,6 @@ class AppTest : public ::testing::Test {
  private:
   std::shared_ptr<DialogResponder> previousResponder_;
   TimeSource previousTime_;
-  std::array<std::size_t, static_cast<std::size_t>(HandleKind::Count)> counts_{};
 };
 
 }  // namespace bellcut::test

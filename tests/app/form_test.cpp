@@ -11,7 +11,7 @@
 #include "platform/windowing/WinUser.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/app/AppFixture.h"
-#include "tools/BellOutline.h"
+#include "resources/BellOutline.h"
 
 namespace bellcut::test {
 namespace {

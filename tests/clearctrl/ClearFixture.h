@@ -1,132 +1,31 @@
-// Shaped controls on the headless desktop: a borderless top-level host (so
-// client and window coordinates agree), a windowless picture child that
-// paints its bitmap as an image control does, and region and pixel helpers
-// that check results pixel by pixel against a predicate.
+// Shaped controls on the headless desktop: the host, picture child and
+// bitmap helpers of tests/support/Controls.h, the region checks of
+// tests/support/RegionChecks.h, and a fixture giving each test a host and
+// the shared check that no handle of any kind leaks.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <string>
 #include <type_traits>
 
 #include "clearctrl/ClearCtrl.h"
-#include "platform/base/Exceptions.h"
 #include "platform/controls/Controls.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/Handles.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
+#include "tests/support/Controls.h"
+#include "tests/support/FormsGuard.h"
+#include "tests/support/HandleGuard.h"
+#include "tests/support/RegionChecks.h"
 
 namespace bellcut::test {
 
-class THost : public TCustomControl {
- public:
-  explicit THost(TComponent* owner) : TCustomControl(owner) {
-    SetVisible(false);
-    SetColor(clWhite);
-  }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_CLIPCHILDREN;
-  }
-};
-
-// A windowless child showing a bitmap at its top-left corner, skipping its
-// fuchsia pixels; an empty bitmap paints nothing.
-class TPictureChild : public TGraphicControl {
- public:
-  explicit TPictureChild(TComponent* owner) : TGraphicControl(owner) {
-    Bitmap.SetTransparentColor(clFuchsia);
-    Bitmap.SetTransparent(true);
-  }
-  TBitmap Bitmap;
-  bool Fail = false;  // painting raises, as a broken picture would
-
- protected:
-  void Paint() override {
-    if (Fail) throw EInvalidGraphic("Broken picture");
-    Canvas().Draw(0, 0, Bitmap);
-  }
-};
-
-// A windowed child painting one colour.
-class TSolidChild : public TCustomControl {
- public:
-  explicit TSolidChild(TComponent* owner) : TCustomControl(owner) {}
-
- protected:
-  void Paint() override {
-    Canvas().Brush().SetColor(clRed);
-    Canvas().FillRect(ClientRect());
-  }
-};
-
-inline COLORREF PixelOf(const TBitmap& image, int x, int y) {
-  const std::uint8_t* p = image.ScanLine(y) + x * 3;
-  return RGB(p[2], p[1], p[0]);
-}
-
-// A 24-bit bitmap filled with one colour.
-inline void FillBitmap(TBitmap& bitmap, int w, int h, TColor colour) {
-  Dib pixels(w, h, 24);
-  pixels.Fill(ColorToRGB(colour));
-  bitmap.SetSurface(std::move(pixels));
-}
-
-inline void SetBitmapPixel(TBitmap& bitmap, int x, int y, TColor colour) {
-  std::uint8_t* p = bitmap.ScanLine(y) + x * 3;
-  const COLORREF c = ColorToRGB(colour);
-  p[0] = static_cast<std::uint8_t>(GetBValue(c));
-  p[1] = static_cast<std::uint8_t>(GetGValue(c));
-  p[2] = static_cast<std::uint8_t>(GetRValue(c));
-}
-
-// Checks every pixel of area against inside(x, y); reports the first few
-// differences with their coordinates.
-inline ::testing::AssertionResult RegionMatches(HRGN rgn, TRect area, const std::function<bool(int, int)>& inside) {
-  if (rgn == nullptr) return ::testing::AssertionFailure() << "no region";
-  int bad = 0;
-  std::string report;
-  for (int y = area.Top; y < area.Bottom; ++y)
-    for (int x = area.Left; x < area.Right; ++x)
-      if (PtInRegion(rgn, x, y) != inside(x, y)) {
-        if (++bad <= 5)
-          report += " (" + std::to_string(x) + "," + std::to_string(y) + (inside(x, y) ? " missing)" : " extra)");
-      }
-  if (bad == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << bad << " pixels differ:" << report;
-}
-
-// The region a window holds now (a copy the caller deletes), or null.
-inline HRGN WindowRegion(HWND hwnd) {
-  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-  if (GetWindowRgn(hwnd, rgn) == 0) {
-    DeleteObject(rgn);
-    return nullptr;
-  }
-  return rgn;
-}
-
-struct RgnHolder {
-  HRGN rgn;
-  explicit RgnHolder(HRGN r) : rgn(r) {}
-  RgnHolder(const RgnHolder&) = delete;
-  RgnHolder& operator=(const RgnHolder&) = delete;
-  ~RgnHolder() {
-    if (rgn != nullptr) DeleteObject(rgn);
-  }
-};
-
-class ClearTest : public ::testing::Test {
+class ClearTest : public GuardedTest {
  protected:
   void SetUp() override {
     ResetDesktop(DesktopOptions{800, 600, false});
-    windows_ = LiveHandleCount(HandleKind::Window);
+    GuardedTest::SetUp();
+    windows_ = LiveHandleCount(kWindowHandleKind);
     regions_ = LiveHandleCount(HandleKind::Region);
     host_ = std::make_unique<THost>(nullptr);
     host_->SetBounds(10, 20, 400, 300);
@@ -135,8 +34,7 @@ class ClearTest : public ::testing::Test {
     host_.reset();
     FreeDeviceContexts();
     desktop::Pump();
-    EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_);
-    EXPECT_EQ(LiveHandleCount(HandleKind::Region), regions_);
+    GuardedTest::TearDown();
   }
 
   // A child of parent at bounds; shaped controls get AutoSize False first
@@ -155,6 +53,7 @@ class ClearTest : public ::testing::Test {
   }
 
   std::unique_ptr<THost> host_;
+  // Counts at the start, for tests asserting a count while they run.
   std::size_t windows_ = 0;
   std::size_t regions_ = 0;
 };

@@ -9,11 +9,14 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Streaming.h"
 #include "platform/graphics/JPEGImage.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 namespace {
 
-TEST(ClearColorsTest, ChannelArithmeticClampsAndResolvesSystemColours) {
+class ClearColorsTest : public test::GuardedTest {};
+
+TEST_F(ClearColorsTest, ChannelArithmeticClampsAndResolvesSystemColours) {
   struct Case {
     TColor got;
     TColor want;

@@ -1,35 +1,32 @@
 // A fresh headless desktop and application per test, dialogs answered by a
-// script, and a check that no handle of any kind outlives the test.
+// script, and the shared check that no handle of any kind outlives the test.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
-#include "platform/gdi/Handles.h"
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
+#include "tests/support/FormsGuard.h"
 
 namespace bellcut::test {
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public GuardedTest {
  protected:
   void SetUp() override {
     ResetDesktop(DesktopOptions{1024, 768, false});
     Application.Reset();
     responder = std::make_shared<ScriptedDialogResponder>();
     previous_ = SetDialogResponder(responder);
-    for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] = LiveHandleCount(static_cast<HandleKind>(k));
+    GuardedTest::SetUp();
   }
 
   void TearDown() override {
-    Application.Reset();
-    FreeDeviceContexts();
-    for (std::size_t k = 0; k < counts_.size(); ++k)
-      EXPECT_EQ(LiveHandleCount(static_cast<HandleKind>(k)), counts_[k]) << "handle kind " << k << " leaked";
+    ReleaseApplication();
+    GuardedTest::TearDown();
     SetDialogResponder(previous_);
     ResetDesktop(DesktopOptions{1024, 768, false});
   }
@@ -45,7 +42,6 @@ class FormsTest : public ::testing::Test {
 
  private:
   std::shared_ptr<DialogResponder> previous_;
-  std::array<std::size_t, static_cast<std::size_t>(HandleKind::Count)> counts_{};
 };
 
 }  // namespace bellcut::test

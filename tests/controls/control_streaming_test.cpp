@@ -11,6 +11,7 @@
 #include "platform/controls/StreamingReader.h"
 #include "platform/controls/StreamingWriter.h"
 #include "platform/windowing/Desktop.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 
@@ -69,7 +70,9 @@ constexpr const char* kText =
     "  end\n"
     "end\n";
 
-TEST(ControlStreamingTest, ReadsBoundsParentsAlignmentAndAnchors) {
+class ControlStreamingTest : public test::GuardedTest {};
+
+TEST_F(ControlStreamingTest, ReadsBoundsParentsAlignmentAndAnchors) {
   ResetDesktop(DesktopOptions{800, 600, false});
   ASSERT_TRUE(published);
   std::unique_ptr<TComponent> root = CreateComponentFromText(kText);
@@ -93,7 +96,7 @@ TEST(ControlStreamingTest, ReadsBoundsParentsAlignmentAndAnchors) {
   EXPECT_EQ(dot->BoundsRect(), Bounds(0, 0, 600, 10));
 }
 
-TEST(ControlStreamingTest, WritesOnlyWhatDiffersFromTheDefaults) {
+TEST_F(ControlStreamingTest, WritesOnlyWhatDiffersFromTheDefaults) {
   ResetDesktop(DesktopOptions{800, 600, false});
   std::unique_ptr<TComponent> root = CreateComponentFromText(kText);
   const std::string text = WriteComponentText(root.get());

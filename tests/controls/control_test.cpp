@@ -15,6 +15,7 @@
 #include "platform/gdi/Handles.h"
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -100,18 +101,17 @@ class TForm : public TPanelCtl {
   }
 };
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public test::GuardedTest {
  protected:
   void SetUp() override {
     ResetDesktop(DesktopOptions{800, 600, false});
-    windows_ = LiveHandleCount(HandleKind::Window);
-    dcs_ = LiveHandleCount(HandleKind::DC);
+    windows_ = LiveHandleCount(kWindowHandleKind);
+    GuardedTest::SetUp();
   }
   void TearDown() override {
     form_.reset();
     FreeDeviceContexts();
-    EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_);
-    EXPECT_EQ(LiveHandleCount(HandleKind::DC), dcs_);
+    GuardedTest::TearDown();
   }
   TForm& MakeForm(int x = 100, int y = 100, int w = 200, int h = 150) {
     form_ = std::make_unique<TForm>(&log_, x, y, w, h);
@@ -134,7 +134,6 @@ class ControlTest : public ::testing::Test {
   Log log_;
   std::unique_ptr<TForm> form_;
   std::size_t windows_ = 0;
-  std::size_t dcs_ = 0;
 };
 
 // --- alignment and anchors -------------------------------------------------------
@@ -285,18 +284,18 @@ TEST_F(ControlTest, WindowsComeAndGoWithoutLeaks) {
     EXPECT_TRUE(p->HandleAllocated());
     EXPECT_TRUE(IsWindowVisible(p->Handle()));
     EXPECT_EQ(FindControl(p->Handle()), p);
-    EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_ + 3);
+    EXPECT_EQ(LiveHandleCount(kWindowHandleKind), windows_ + 3);
     // Taking a windowed child out destroys its windows (its own child too).
     p->SetParent(nullptr);
     EXPECT_FALSE(p->HandleAllocated());
-    EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_ + 1);
+    EXPECT_EQ(LiveHandleCount(kWindowHandleKind), windows_ + 1);
     p->SetParent(&f);
-    EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_ + 3);
+    EXPECT_EQ(LiveHandleCount(kWindowHandleKind), windows_ + 3);
     f.Hide();
     EXPECT_FALSE(p->Showing());
     form_.reset();  // destroys the children with their windows
   }
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), windows_);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), windows_);
 }
 
 TEST_F(ControlTest, DestroyedWindowIsForgottenByItsControl) {
@@ -645,7 +644,9 @@ TEST_F(ControlTest, ExceptionFromAHandlerGoesToTheInstalledHandler) {
 
 // --- messages --------------------------------------------------------------------------
 
-TEST(IsAccelTest, MatchesTheMarkedCharacterIgnoringCase) {
+class IsAccelTest : public test::GuardedTest {};
+
+TEST_F(IsAccelTest, MatchesTheMarkedCharacterIgnoringCase) {
   struct Case {
     unsigned vk;
     const char* caption;

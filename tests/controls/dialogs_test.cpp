@@ -48,7 +48,7 @@ TEST_F(DialogTest, ShowMessageIsAPlainCentredDialogWithOneOkButton) {
   EXPECT_TRUE(centred);
   EXPECT_LE(std::abs((rect.Left + rect.Right) / 2 - 512), 1);
   EXPECT_LE(std::abs((rect.Top + rect.Bottom) / 2 - 384), 1);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u) << "the dialog's windows are gone";
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u) << "the dialog's windows are gone";
 }
 
 TEST_F(DialogTest, ConfirmationAsksYesOrNo) {

@@ -12,6 +12,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/controls/FormsFixture.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 namespace {
@@ -52,11 +53,13 @@ void BuildFormsAndLeaveThemAlive() {
   desktop::Pump();
 }
 
+class ApplicationExit : public test::GuardedTest {};
+
 // The child's exit runs the static destructors: an application destroying
 // its forms after the registries they use (window map, live controls,
 // canvases, handle tables, font engine) would be caught by the sanitizers,
 // which end the process with a report and a non-zero code.
-TEST(ApplicationExit, FormsLeftAliveAtExitAreDestroyedCleanly) {
+TEST_F(ApplicationExit, FormsLeftAliveAtExitAreDestroyedCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -84,7 +87,7 @@ TEST_F(ApplicationDone, RunsOnceEvenWhenCalledAgainOrFromOnDestroy) {
   EXPECT_EQ(events, (std::vector<std::string>{"second", "first"}));
   EXPECT_EQ(Screen.FormCount(), 0);
   EXPECT_EQ(Application.ComponentCount(), 0);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(FormTest, FailedResourceLeavesNoFormAndNoReference) {
   EXPECT_EQ(broken, nullptr);
   EXPECT_EQ(Application.MainForm(), nullptr);
   EXPECT_EQ(Screen.FormCount(), 0);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
 }
 
 TEST_F(FormTest, CloseHidesAFormThatIsNotTheMainForm) {
@@ -613,7 +613,7 @@ TEST_F(FormTest, NoHandleLeaksOverCreateShowDestroy) {
   EXPECT_GT(TestForm1->Ticks, 0);
   TComponent::Destroy(TestForm1);
   EXPECT_EQ(Application.MainForm(), nullptr);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/controls/Streaming.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -295,12 +296,14 @@ std::unique_ptr<TTestForm> ReadForm(std::string_view text) {
   return form;
 }
 
-TEST(Streaming, WriterProducesTheTextFormWithDefaultsLeftOut) {
+class Streaming : public test::GuardedTest {};
+
+TEST_F(Streaming, WriterProducesTheTextFormWithDefaultsLeftOut) {
   auto form = BuildForm();
   EXPECT_EQ(WriteComponentText(form.get()), kGolden);
 }
 
-TEST(Streaming, RoundTripGivesTheSameComponentsAndTheSameText) {
+TEST_F(Streaming, RoundTripGivesTheSameComponentsAndTheSameText) {
   auto form = ReadForm(kGolden);
   ASSERT_NE(form->Panel1, nullptr);
   ASSERT_NE(form->Button1, nullptr);
@@ -338,7 +341,7 @@ TEST(Streaming, RoundTripGivesTheSameComponentsAndTheSameText) {
   EXPECT_EQ(WriteComponentText(form.get()), kGolden);
 }
 
-TEST(Streaming, EventsAreBoundToTheRootsMethodsByName) {
+TEST_F(Streaming, EventsAreBoundToTheRootsMethodsByName) {
   auto form = ReadForm(kGolden);
   form->Button1->OnClick(form->Button1);
   form->Panel1->OnMove(form->Panel1, 3, -4);
@@ -350,7 +353,7 @@ TEST(Streaming, EventsAreBoundToTheRootsMethodsByName) {
   EXPECT_EQ(WriteComponentText(form.get()).find("OnClick"), std::string::npos);
 }
 
-TEST(Streaming, ReadStateRunsFirstAndLoadedRunsAfterTheWholeTreeInCreationOrder) {
+TEST_F(Streaming, ReadStateRunsFirstAndLoadedRunsAfterTheWholeTreeInCreationOrder) {
   Log().clear();
   auto form = ReadForm(kGolden);
   EXPECT_EQ(Log(), (std::vector<std::string>{
@@ -366,7 +369,7 @@ TEST(Streaming, ReadStateRunsFirstAndLoadedRunsAfterTheWholeTreeInCreationOrder)
   EXPECT_TRUE(form->Panel1->captionSetWhileLoading);
 }
 
-TEST(Streaming, AFailingLoadedStillLoadsTheOthersAndIsRaised) {
+TEST_F(Streaming, AFailingLoadedStillLoadsTheOthersAndIsRaised) {
   auto form = std::make_unique<TTestForm>(nullptr);
   form->FailLoaded = true;
   Log().clear();
@@ -377,7 +380,7 @@ TEST(Streaming, AFailingLoadedStillLoadsTheOthersAndIsRaised) {
   EXPECT_NE(form->Panel1, nullptr);  // the components are complete and stay
 }
 
-TEST(Streaming, StoredRuleAndDefaultsDecideWhatIsWritten) {
+TEST_F(Streaming, StoredRuleAndDefaultsDecideWhatIsWritten) {
   struct Case {
     std::function<void(TTestControl&)> change;
     std::string expectLine;  // empty: nothing beyond the always-written lines
@@ -411,7 +414,7 @@ TEST(Streaming, StoredRuleAndDefaultsDecideWhatIsWritten) {
   }
 }
 
-TEST(Streaming, RedeclaredPropertyKeepsItsPlaceAndTakesTheNewDefault) {
+TEST_F(Streaming, RedeclaredPropertyKeepsItsPlaceAndTakesTheNewDefault) {
   std::vector<std::string> names;
   for (const auto& p : GetPropList("TTestPanel")) names.push_back(p->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Tag", "Left", "Top", "Width", "Height", "Visible", "Caption", "Color",
@@ -421,9 +424,12 @@ TEST(Streaming, RedeclaredPropertyKeepsItsPlaceAndTakesTheNewDefault) {
   EXPECT_EQ(FindPropInfo("TTestControl", "Width")->OrdDefault, std::nullopt);
 }
 
-class StreamingCodePage : public ::testing::TestWithParam<CodePage> {
+class StreamingCodePage : public test::GuardedTestWithParam<CodePage> {
  protected:
-  void TearDown() override { SetActiveCodePage(CodePage::Utf8); }
+  void TearDown() override {
+    SetActiveCodePage(CodePage::Utf8);
+    GuardedTest::TearDown();
+  }
 };
 
 TEST_P(StreamingCodePage, JapaneseTextSurvivesAndIsWrittenTheSameInEveryCodePage) {
@@ -444,7 +450,7 @@ TEST_P(StreamingCodePage, JapaneseTextSurvivesAndIsWrittenTheSameInEveryCodePage
 
 INSTANTIATE_TEST_SUITE_P(BothCodePages, StreamingCodePage, ::testing::Values(CodePage::Utf8, CodePage::Cp932));
 
-TEST(Streaming, LongStringsWrapAndReadBack) {
+TEST_F(Streaming, LongStringsWrapAndReadBack) {
   TTestControl c(nullptr);
   c.SetName("C");
   std::string caption;
@@ -508,7 +514,7 @@ const ErrorCase kErrors[] = {
      "Error reading T.OnTimer: Method PanelMove does not take the event's parameters on line 3"},
 };
 
-TEST(Streaming, MalformedResourcesRaiseReadErrorsWithLinesAndLeaveNothingBehind) {
+TEST_F(Streaming, MalformedResourcesRaiseReadErrorsWithLinesAndLeaveNothingBehind) {
   for (const ErrorCase& k : kErrors) {
     TTestForm form(nullptr);
     try {
@@ -525,7 +531,7 @@ TEST(Streaming, MalformedResourcesRaiseReadErrorsWithLinesAndLeaveNothingBehind)
   }
 }
 
-TEST(Streaming, UnknownClassesAreReportedByName) {
+TEST_F(Streaming, UnknownClassesAreReportedByName) {
   try {
     (void)CreateComponentFromText("object X: TNoSuchForm\nend\n");
     FAIL();
@@ -541,7 +547,7 @@ TEST(Streaming, UnknownClassesAreReportedByName) {
   EXPECT_TRUE(GetClass("ttestform"));  // names compare without case
 }
 
-TEST(Streaming, FormResourceCompiledIntoTheProgramInitialisesTheForm) {
+TEST_F(Streaming, FormResourceCompiledIntoTheProgramInitialisesTheForm) {
   TTestForm bare(nullptr);
   EXPECT_FALSE(InitInheritedComponent(&bare));
   RegisterFormResource("TTestForm", kGolden);
@@ -552,7 +558,7 @@ TEST(Streaming, FormResourceCompiledIntoTheProgramInitialisesTheForm) {
   EXPECT_EQ(form.Timer1->Interval, 20);
 }
 
-TEST(Streaming, ComponentReferencesResolveForwardAndToTheRoot) {
+TEST_F(Streaming, ComponentReferencesResolveForwardAndToTheRoot) {
   auto form = ReadForm(
       "object Form1: TTestForm\n"
       "  object Panel1: TTestPanel\n    Link = Button1\n  end\n"
@@ -564,7 +570,7 @@ TEST(Streaming, ComponentReferencesResolveForwardAndToTheRoot) {
   EXPECT_EQ(static_cast<TTestPanel*>(form->Button1)->Link, form.get());
 }
 
-TEST(Streaming, FieldOfTheWrongTypeFailsTheReadAndClearsFieldsAlreadyFilled) {
+TEST_F(Streaming, FieldOfTheWrongTypeFailsTheReadAndClearsFieldsAlreadyFilled) {
   // Button1 is declared as a control, but a timer is not one. Panel1's field
   // was filled first and must not be left pointing at the destroyed panel.
   TTestForm form(nullptr);
@@ -579,7 +585,7 @@ TEST(Streaming, FieldOfTheWrongTypeFailsTheReadAndClearsFieldsAlreadyFilled) {
 // Mutated resources with a fixed generator state: every outcome is either a
 // complete read or an EReadError (or a setter's platform exception); never a
 // crash, a leak or another exception type.
-TEST(Streaming, MutatedResourcesNeverCrash) {
+TEST_F(Streaming, MutatedResourcesNeverCrash) {
   std::mt19937 gen(20240611u);
   const std::string base = kGolden;
   const std::string alphabet = "abcdefxyzT019$#'+-=.:[]{},() \n";

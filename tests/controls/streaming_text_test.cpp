@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/controls/StreamingText.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -21,7 +22,9 @@ TFormValue Str(std::string s) { return {TFormValueType::String, 0, std::move(s),
 TFormValue SetOf(std::vector<std::string> items) { return {TFormValueType::Set, 0, {}, std::move(items), {}}; }
 TFormValue Bin(std::vector<std::uint8_t> b) { return {TFormValueType::Binary, 0, {}, {}, std::move(b)}; }
 
-TEST(FormText, ValuesParse) {
+class FormText : public test::GuardedTest {};
+
+TEST_F(FormText, ValuesParse) {
   const std::vector<std::pair<std::string, TFormValue>> cases = {
       {"0", Int(0)},
       {"-12", Int(-12)},
@@ -46,12 +49,12 @@ TEST(FormText, ValuesParse) {
   for (const auto& [text, want] : cases) EXPECT_EQ(ParseOne(text), want) << text;
 }
 
-TEST(FormText, NumbersOutOfRangeAreErrors) {
+TEST_F(FormText, NumbersOutOfRangeAreErrors) {
   for (const char* text : {"9223372036854775808", "-9223372036854775809", "-$8000000000000000", "$10000000000000000"})
     EXPECT_THROW((void)ParseOne(text), EParserError) << text;
 }
 
-TEST(FormText, StructureAndLines) {
+TEST_F(FormText, StructureAndLines) {
   TFormObject root = ParseFormText(
       "object Form1: TForm1\n"
       "  Font.Name = 'Arial'\n"
@@ -73,7 +76,7 @@ TEST(FormText, StructureAndLines) {
   EXPECT_EQ(root.Children[1].Properties[0].Line, 6);
 }
 
-TEST(FormText, FormatReadsBackToTheSameTree) {
+TEST_F(FormText, FormatReadsBackToTheSameTree) {
   TFormObject root;
   root.Name = "F";
   root.ClassName = "TF";
@@ -102,7 +105,7 @@ TEST(FormText, FormatReadsBackToTheSameTree) {
   for (char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "the text is ASCII";
 }
 
-TEST(FormText, FormatRefusesWhatCannotBeReadBack) {
+TEST_F(FormText, FormatRefusesWhatCannotBeReadBack) {
   TFormObject root;
   root.ClassName = "TF";
   root.Name = "bad name";
@@ -114,7 +117,7 @@ TEST(FormText, FormatRefusesWhatCannotBeReadBack) {
   EXPECT_THROW((void)FormatFormText(root), EWriteError);
 }
 
-TEST(FormText, DeepNestingIsRefusedNotRecursedInto) {
+TEST_F(FormText, DeepNestingIsRefusedNotRecursedInto) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "object A: T\n";
   try {
@@ -130,7 +133,7 @@ TEST(FormText, DeepNestingIsRefusedNotRecursedInto) {
   EXPECT_NO_THROW((void)ParseFormText(ok));
 }
 
-TEST(FormText, RandomBytesOnlyEverGiveParserErrors) {
+TEST_F(FormText, RandomBytesOnlyEverGiveParserErrors) {
   std::mt19937 gen(7u);
   const std::string pieces[] = {"object ", "end", "A", ": ", "T", " = ", "'", "''", "#", "$", "1", "-", "+", "[",
                                 "]", ",", "{", "}", "0F", ".", "\n", " ", "\xE3\x81", "\x82", "\xFF", "("};
@@ -146,7 +149,7 @@ TEST(FormText, RandomBytesOnlyEverGiveParserErrors) {
   }
 }
 
-TEST(FormText, PictureDataLayoutAndDamage) {
+TEST_F(FormText, PictureDataLayoutAndDamage) {
   const std::vector<std::uint8_t> file = {1, 2, 3, 4, 5};
   const auto data = EncodePictureData("TJPEGImage", file);
   ASSERT_EQ(data.size(), 1 + 10 + 4 + 5u);

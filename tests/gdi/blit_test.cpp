@@ -10,6 +10,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Handles.h"
 #include "platform/gdi/RegionApi.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -44,19 +45,7 @@ COLORREF OracleRop(std::uint32_t rop, COLORREF p, COLORREF s, COLORREF d) {
   return out;
 }
 
-class HandleLeakCheck : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (auto kind : {HandleKind::DC, HandleKind::Bitmap, HandleKind::Brush, HandleKind::Pen, HandleKind::Region})
-      before_.push_back(LiveHandleCount(kind));
-  }
-  void TearDown() override {
-    int i = 0;
-    for (auto kind : {HandleKind::DC, HandleKind::Bitmap, HandleKind::Brush, HandleKind::Pen, HandleKind::Region})
-      EXPECT_EQ(LiveHandleCount(kind), before_[static_cast<std::size_t>(i++)]) << "handle kind " << i - 1;
-  }
-  std::vector<std::size_t> before_;
-};
+using HandleLeakCheck = test::GuardedTest;
 
 using BlitTest = HandleLeakCheck;
 
@@ -344,12 +333,20 @@ TEST_F(BlitTest, ObjectsSelectAndReleaseCleanly) {
   HBITMAP a = CreateCompatibleBitmap(dc, 4, 4);  // monochrome, like the DC's stand-in
   EXPECT_EQ(DibFromBitmap(a)->BitCount(), 1);
   HBITMAP b = CreateBitmap(4, 4, 1, 32, nullptr);
-  EXPECT_EQ(SelectObject(dc, a), nullptr);
+  // A new DC holds a stand-in, so that selecting the old bitmap back frees
+  // the program's one (it used to give null, and the bitmap stayed selected
+  // and could not be deleted). The stand-in itself is never deleted.
+  const HGDIOBJ standIn = SelectObject(dc, a);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_FALSE(DeleteObject(standIn));
   EXPECT_EQ(SelectObject(dc, b), a);
   EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), b);
   HDC other = CreateCompatibleDC(nullptr);
   EXPECT_EQ(SelectObject(other, b), nullptr);  // a bitmap lives in one DC at a time
   EXPECT_FALSE(DeleteObject(b));               // still selected
+  EXPECT_EQ(SelectObject(dc, standIn), b);     // free again: other may take it
+  EXPECT_EQ(SelectObject(other, b), standIn);
+  EXPECT_EQ(SelectObject(other, standIn), b);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
   HGDIOBJ oldPen = SelectObject(dc, pen);
   EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Handles.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 namespace {
@@ -18,7 +19,9 @@ std::array<std::size_t, static_cast<std::size_t>(HandleKind::Count)> LiveCounts(
   return counts;
 }
 
-TEST(GdiGuards, ThrowingDrawingCodeGivesBackTheDcAndItsObjects) {
+class GdiGuards : public test::GuardedTest {};
+
+TEST_F(GdiGuards, ThrowingDrawingCodeGivesBackTheDcAndItsObjects) {
   const auto before = LiveCounts();
   HPEN selectedAtThrow = nullptr;
   EXPECT_THROW(
@@ -38,7 +41,7 @@ TEST(GdiGuards, ThrowingDrawingCodeGivesBackTheDcAndItsObjects) {
   EXPECT_EQ(LiveCounts(), before);
 }
 
-TEST(GdiGuards, SelectionAndSavedStateComeBackOnAnExceptionPath) {
+TEST_F(GdiGuards, SelectionAndSavedStateComeBackOnAnExceptionPath) {
   const ScopedDC dc(CreateCompatibleDC(nullptr));
   const ScopedGdiObject<HPEN> own(CreatePen(PS_SOLID, 1, RGB(9, 9, 9)));
   const HGDIOBJ original = SelectObject(dc.get(), own.get());
@@ -59,7 +62,7 @@ TEST(GdiGuards, SelectionAndSavedStateComeBackOnAnExceptionPath) {
   SelectObject(dc.get(), original);
 }
 
-TEST(GdiGuards, ReleaserRunsOnceAndOwnershipMoves) {
+TEST_F(GdiGuards, ReleaserRunsOnceAndOwnershipMoves) {
   int released = 0;
   HDC seen = nullptr;
   const HDC raw = CreateCompatibleDC(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/RegionApi.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -30,7 +31,9 @@ struct Surface {
 
 void UseWhitePen(HDC dc) { SelectObject(dc, GetStockObject(WHITE_PEN)); }
 
-TEST(LinesTest, SmallSegmentsExcludeTheirEnd) {
+class LinesTest : public test::GuardedTest {};
+
+TEST_F(LinesTest, SmallSegmentsExcludeTheirEnd) {
   struct Case {
     TPoint from, to;
     std::set<std::pair<int, int>> pixels;
@@ -57,7 +60,7 @@ TEST(LinesTest, SmallSegmentsExcludeTheirEnd) {
 
 // Any segment: one pixel per step of the longer axis, the start drawn, the end
 // not, every pixel within half a pixel of the ideal line on the shorter axis.
-TEST(LinesTest, RandomSegmentsFollowTheIdealLine) {
+TEST_F(LinesTest, RandomSegmentsFollowTheIdealLine) {
   std::mt19937 gen(777);
   std::uniform_int_distribution<int> coord(0, 39);
   for (int i = 0; i < 300; ++i) {
@@ -83,7 +86,7 @@ TEST(LinesTest, RandomSegmentsFollowTheIdealLine) {
   }
 }
 
-TEST(LinesTest, HugeAndClippedLinesStayInsideAndFinish) {
+TEST_F(LinesTest, HugeAndClippedLinesStayInsideAndFinish) {
   Surface s(10, 10);
   UseWhitePen(s.dc);
   MoveToEx(s.dc, INT_MIN / 4, 5, nullptr);
@@ -100,7 +103,7 @@ TEST(LinesTest, HugeAndClippedLinesStayInsideAndFinish) {
   EXPECT_EQ(s.Painted(), (std::set<std::pair<int, int>>{{2, 3}, {3, 3}, {4, 3}}));
 }
 
-TEST(LinesTest, RectangleOutlinesWithPenAndFillsWithBrush) {
+TEST_F(LinesTest, RectangleOutlinesWithPenAndFillsWithBrush) {
   Surface s(8, 8);
   HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
@@ -130,7 +133,7 @@ TEST(LinesTest, RectangleOutlinesWithPenAndFillsWithBrush) {
   DeleteObject(brush);
 }
 
-TEST(LinesTest, MixModesCombinePenAndDestination) {
+TEST_F(LinesTest, MixModesCombinePenAndDestination) {
   Surface s(4, 1);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0xF0, 0x0F, 0x33));
   SelectObject(s.dc, pen);
@@ -153,7 +156,7 @@ TEST(LinesTest, MixModesCombinePenAndDestination) {
   DeleteObject(pen);
 }
 
-TEST(LinesTest, PixelsHonourClipAndReportOutside) {
+TEST_F(LinesTest, PixelsHonourClipAndReportOutside) {
   Surface s(4, 4);
   HRGN rgn = CreateRectRgn(0, 0, 2, 2);
   SelectClipRgn(s.dc, rgn);
@@ -176,7 +179,7 @@ namespace {
 
 // Endpoints at the ends of the int range, also seen through a far origin:
 // the slope arithmetic of such a line needs more than 64 bits.
-TEST(LinesTest, FullRangeLinesAndFarOriginsStayDefined) {
+TEST_F(LinesTest, FullRangeLinesAndFarOriginsStayDefined) {
   struct Case {
     int x0, y0, x1, y1;
     int orgX, orgY;

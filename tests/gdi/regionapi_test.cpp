@@ -10,6 +10,7 @@
 #include "gdi/region_oracle.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Handles.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -23,14 +24,7 @@ int ClassOf(const PixelMask& m) {
 }
 
 // Every test must release what it creates.
-class RegionApi : public ::testing::Test {
- protected:
-  void SetUp() override { live_ = LiveHandleCount(HandleKind::Region); }
-  void TearDown() override { EXPECT_EQ(LiveHandleCount(HandleKind::Region), live_) << "region handles leaked"; }
-
- private:
-  std::size_t live_ = 0;
-};
+class RegionApi : public test::GuardedTest {};
 
 TEST_F(RegionApi, RectangleRegionsAndTheirBoxes) {
   struct Case {
@@ -263,8 +257,9 @@ TEST_F(RegionApi, DeleteObjectDispatchesByKind) {
   EXPECT_EQ(RegisterGdiObjectKind(HandleKind::Pen, nullptr), &CountingDeleter);
   EXPECT_FALSE(DeleteObject(penValue));
   RegisterGdiObjectKind(HandleKind::Pen, previous);
+  // A kind claimed by a layer above (windows) has no deleter here.
   const auto windowValue =
-      reinterpret_cast<HGDIOBJ>((std::uintptr_t{7} << 4) | static_cast<std::uintptr_t>(HandleKind::Window));
+      reinterpret_cast<HGDIOBJ>((std::uintptr_t{7} << 4) | static_cast<std::uintptr_t>(kFirstOpenHandleKind));
   EXPECT_FALSE(DeleteObject(windowValue));
   EXPECT_EQ(GdiObjectKind(nullptr), HandleKind::Count);
 }

@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -22,7 +23,9 @@ void Paint(TBitmap& bitmap) {
   bitmap.Canvas().SetPixels(bitmap.Width() - 1, bitmap.Height() - 1, clYellow);
 }
 
-TEST(BitmapTest, NewAndResizedBitmaps) {
+class BitmapTest : public test::GuardedTest {};
+
+TEST_F(BitmapTest, NewAndResizedBitmaps) {
   TBitmap bitmap;
   EXPECT_TRUE(bitmap.Empty());
   EXPECT_EQ(bitmap.PixelFormat(), pfDevice);
@@ -41,7 +44,7 @@ TEST(BitmapTest, NewAndResizedBitmaps) {
   EXPECT_TRUE(bitmap.Empty());
 }
 
-TEST(BitmapTest, ScanLineZeroIsTheTopRow) {
+TEST_F(BitmapTest, ScanLineZeroIsTheTopRow) {
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(2, 3);
@@ -51,7 +54,7 @@ TEST(BitmapTest, ScanLineZeroIsTheTopRow) {
   EXPECT_EQ(bitmap.Canvas().Pixels(1, 2), static_cast<TColor>(RGB(0x22, 255, 255)));
 }
 
-TEST(BitmapTest, FormatConversionsKeepColours) {
+TEST_F(BitmapTest, FormatConversionsKeepColours) {
   const TPixelFormat formats[] = {pfDevice, pf4bit, pf8bit, pf24bit, pf32bit, pf8bit, pf24bit, pfDevice};
   TBitmap bitmap(4, 4);
   Paint(bitmap);
@@ -70,7 +73,7 @@ TEST(BitmapTest, FormatConversionsKeepColours) {
   EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
 }
 
-TEST(BitmapTest, MonochromeSetsWhiteBitsAndClearsBlack) {
+TEST_F(BitmapTest, MonochromeSetsWhiteBitsAndClearsBlack) {
   TBitmap bitmap(3, 1);
   bitmap.Canvas().SetPixels(0, 0, clBlack);
   bitmap.Canvas().SetPixels(2, 0, clSilver);  // nearer white
@@ -84,7 +87,7 @@ TEST(BitmapTest, MonochromeSetsWhiteBitsAndClearsBlack) {
   EXPECT_TRUE(bitmap.Monochrome());
 }
 
-TEST(BitmapTest, TransparentColourIsFixedOrTheBottomLeftPixel) {
+TEST_F(BitmapTest, TransparentColourIsFixedOrTheBottomLeftPixel) {
   TBitmap bitmap(3, 3);
   EXPECT_EQ(bitmap.TransparentColor(), clWhite);
   bitmap.Canvas().SetPixels(0, 2, clFuchsia);
@@ -99,7 +102,7 @@ TEST(BitmapTest, TransparentColourIsFixedOrTheBottomLeftPixel) {
   EXPECT_EQ(TBitmap().TransparentColor(), clNone);
 }
 
-TEST(BitmapTest, AssignMakesAnIndependentCopy) {
+TEST_F(BitmapTest, AssignMakesAnIndependentCopy) {
   TBitmap source(4, 2);
   source.SetPixelFormat(pf8bit);
   Paint(source);
@@ -119,7 +122,7 @@ TEST(BitmapTest, AssignMakesAnIndependentCopy) {
   EXPECT_TRUE(copy.Empty());
 }
 
-TEST(BitmapTest, ChangeNotificationFiresForRealChangesOnly) {
+TEST_F(BitmapTest, ChangeNotificationFiresForRealChangesOnly) {
   TBitmap bitmap;
   int changes = 0;
   bitmap.OnChange = [&](TObject* sender) {
@@ -139,7 +142,7 @@ TEST(BitmapTest, ChangeNotificationFiresForRealChangesOnly) {
   EXPECT_EQ(changes, 3);
 }
 
-TEST(BitmapTest, DrawSkipsTransparentPixels) {
+TEST_F(BitmapTest, DrawSkipsTransparentPixels) {
   TBitmap sprite(2, 2);
   sprite.Canvas().SetPixels(1, 0, clRed);  // the rest is white, the automatic key
   sprite.SetTransparent(true);
@@ -162,7 +165,7 @@ TEST(BitmapTest, DrawSkipsTransparentPixels) {
   EXPECT_EQ(target.Canvas().Pixels(3, 2), clNavy);
 }
 
-TEST(BitmapTest, StreamsRoundTripAndBadDataLeavesTheBitmap) {
+TEST_F(BitmapTest, StreamsRoundTripAndBadDataLeavesTheBitmap) {
   TBitmap bitmap(5, 3);
   bitmap.SetPixelFormat(pf24bit);
   Paint(bitmap);
@@ -189,7 +192,7 @@ TEST(BitmapTest, StreamsRoundTripAndBadDataLeavesTheBitmap) {
   std::filesystem::remove(path);
 }
 
-TEST(BitmapTest, ReleasesEveryHandle) {
+TEST_F(BitmapTest, ReleasesEveryHandle) {
   const std::size_t dcs = LiveHandleCount(HandleKind::DC), bitmaps = LiveHandleCount(HandleKind::Bitmap),
                     brushes = LiveHandleCount(HandleKind::Brush), pens = LiveHandleCount(HandleKind::Pen);
   {

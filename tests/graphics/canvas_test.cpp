@@ -5,11 +5,14 @@
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
 
-TEST(CanvasTest, LockCountsAndTryLockFailsWhileHeld) {
+class CanvasTest : public test::GuardedTest {};
+
+TEST_F(CanvasTest, LockCountsAndTryLockFailsWhileHeld) {
   TCanvas canvas;
   EXPECT_TRUE(canvas.TryLock());
   EXPECT_FALSE(canvas.TryLock());
@@ -21,7 +24,7 @@ TEST(CanvasTest, LockCountsAndTryLockFailsWhileHeld) {
   canvas.Unlock();
 }
 
-TEST(CanvasTest, UnboundCanvasDrawsNothingAndReportsNothing) {
+TEST_F(CanvasTest, UnboundCanvasDrawsNothingAndReportsNothing) {
   TCanvas canvas;
   EXPECT_EQ(canvas.Handle(), nullptr);
   canvas.FillRect(TRect{0, 0, 5, 5});
@@ -30,7 +33,7 @@ TEST(CanvasTest, UnboundCanvasDrawsNothingAndReportsNothing) {
   EXPECT_TRUE(canvas.ClipRect().IsEmpty());
 }
 
-TEST(CanvasTest, BoundToASurfaceDrawsInLogicalCoordinates) {
+TEST_F(CanvasTest, BoundToASurfaceDrawsInLogicalCoordinates) {
   Dib surface(6, 6, 24);
   HDC dc = CreateSurfaceDC(&surface);
   SetViewportOrgEx(dc, 1, 2, nullptr);
@@ -51,7 +54,7 @@ TEST(CanvasTest, BoundToASurfaceDrawsInLogicalCoordinates) {
   DeleteDC(dc);
 }
 
-TEST(CanvasTest, BlackBrushOverClipRectBlackensAllAndRectangleDrawsBorder) {
+TEST_F(CanvasTest, BlackBrushOverClipRectBlackensAllAndRectangleDrawsBorder) {
   TBitmap bitmap(5, 4);
   TCanvas& canvas = bitmap.Canvas();
   canvas.Brush().SetColor(clBlack);
@@ -69,7 +72,7 @@ TEST(CanvasTest, BlackBrushOverClipRectBlackensAllAndRectangleDrawsBorder) {
   EXPECT_EQ(canvas.Brush().Style(), bsSolid);
 }
 
-TEST(CanvasTest, MoveToLineToTracksPenPosition) {
+TEST_F(CanvasTest, MoveToLineToTracksPenPosition) {
   TBitmap bitmap(6, 6);
   TCanvas& canvas = bitmap.Canvas();
   canvas.Pen().SetColor(clBlue);
@@ -83,7 +86,7 @@ TEST(CanvasTest, MoveToLineToTracksPenPosition) {
   EXPECT_EQ(canvas.Pixels(4, 4), clWhite);  // end excluded
 }
 
-TEST(CanvasTest, CopyRectCopiesOneToOneAndScales) {
+TEST_F(CanvasTest, CopyRectCopiesOneToOneAndScales) {
   TBitmap source(4, 2), target(8, 4);
   source.Canvas().SetPixels(0, 0, clRed);
   source.Canvas().SetPixels(3, 1, clBlue);
@@ -101,7 +104,7 @@ TEST(CanvasTest, CopyRectCopiesOneToOneAndScales) {
   EXPECT_EQ(target.Canvas().Pixels(0, 0), clAqua);
 }
 
-TEST(CanvasTest, MaskBlitThroughCanvasHandles) {
+TEST_F(CanvasTest, MaskBlitThroughCanvasHandles) {
   // The disabled-glyph drawing: a monochrome mask, brush colour where the mask is white.
   TBitmap mask(3, 1);
   mask.Canvas().SetPixels(1, 0, clBlack);
@@ -120,7 +123,7 @@ TEST(CanvasTest, MaskBlitThroughCanvasHandles) {
   EXPECT_EQ(face.Canvas().Pixels(2, 0), clMaroon);
 }
 
-TEST(CanvasTest, ChangeEventsBracketDrawing) {
+TEST_F(CanvasTest, ChangeEventsBracketDrawing) {
   TBitmap bitmap(2, 2);
   std::string log;
   bitmap.Canvas().OnChanging = [&](TObject*) { log += '<'; };

@@ -9,13 +9,16 @@
 #include "platform/gdi/FontObjects.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Handles.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
 
 std::size_t LiveFonts() { return LiveHandleCount(HandleKind::Font); }
 
-TEST(Font, DefaultsAreThePlatformDefaultFont) {
+class Font : public test::GuardedTest {};
+
+TEST_F(Font, DefaultsAreThePlatformDefaultFont) {
   TFont font;
   EXPECT_EQ(font.Name(), "MS Sans Serif");
   EXPECT_EQ(font.Height(), -11);
@@ -26,7 +29,7 @@ TEST(Font, DefaultsAreThePlatformDefaultFont) {
   EXPECT_EQ(font.Pitch(), fpDefault);
 }
 
-TEST(Font, SizeAndHeightConvertWithRounding) {
+TEST_F(Font, SizeAndHeightConvertWithRounding) {
   struct Case {
     int ppi, height, size;
   };
@@ -48,7 +51,7 @@ TEST(Font, SizeAndHeightConvertWithRounding) {
   }
 }
 
-TEST(Font, SettersNotifyOnlyOnChange) {
+TEST_F(Font, SettersNotifyOnlyOnChange) {
   struct Case {
     const char* what;
     std::function<void(TFont&)> set;
@@ -75,7 +78,7 @@ TEST(Font, SettersNotifyOnlyOnChange) {
   }
 }
 
-TEST(Font, HandleFollowsTheLogicalFontAndNeverLeaks) {
+TEST_F(Font, HandleFollowsTheLogicalFontAndNeverLeaks) {
   const std::size_t before = LiveFonts();
   {
     TFont font;
@@ -109,7 +112,7 @@ TEST(Font, HandleFollowsTheLogicalFontAndNeverLeaks) {
   EXPECT_EQ(LiveFonts(), before) << "the destructor releases the handle";
 }
 
-TEST(Font, AssignCopiesEverythingAndNotifiesOnce) {
+TEST_F(Font, AssignCopiesEverythingAndNotifiesOnce) {
   TFont source;
   source.SetName("ＭＳ Ｐゴシック");
   source.SetHeight(-27);
@@ -139,7 +142,9 @@ TEST(Font, AssignCopiesEverythingAndNotifiesOnce) {
   EXPECT_THROW(other.Assign(nullptr), EConvertError);
 }
 
-TEST(FontObjects, DeleteObjectReleasesFontHandlesOnce) {
+class FontObjects : public test::GuardedTest {};
+
+TEST_F(FontObjects, DeleteObjectReleasesFontHandlesOnce) {
   const std::size_t before = LiveFonts();
   LogFont lf;
   lf.FaceName = "Courier New";

@@ -14,6 +14,7 @@
 #include "platform/graphics/Canvas.h"
 #include "support/TestData.h"
 #include "tests/graphics/jpeg_test_tools.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -75,7 +76,9 @@ Dib Painted(int width, int height, const TRect* clip, DrawFn draw) {
 // ---------------------------------------------------------------------------
 // Loading and saving
 
-TEST(TJPEGImage, LoadKeepsTheDataAndReadsOnlyTheHeader) {
+class TJPEGImageTest : public test::GuardedTest {};
+
+TEST_F(TJPEGImageTest, LoadKeepsTheDataAndReadsOnlyTheHeader) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   TJPEGImage image;
   EXPECT_TRUE(image.Empty());
@@ -100,7 +103,7 @@ TEST(TJPEGImage, LoadKeepsTheDataAndReadsOnlyTheHeader) {
 // (nothing is decoded then) and fails when its pixels are needed; a damaged
 // header, broken markers or a file that ends early fail at once, with
 // libjpeg's own code, and leave the image as it was.
-TEST(TJPEGImage, DamageShowsWhenItIsRead) {
+TEST_F(TJPEGImageTest, DamageShowsWhenItIsRead) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/corrupt");
   const fs::path corrupt = test::TestDataDir() / "jpeg" / "corrupt";
   TJPEGImage image;
@@ -136,7 +139,7 @@ TEST(TJPEGImage, DamageShowsWhenItIsRead) {
   EXPECT_EQ(image.Width(), 227);
 }
 
-TEST(TJPEGImage, AssignedBitmapIsCompressedWithTheQualityInEffectWhenSaved) {
+TEST_F(TJPEGImageTest, AssignedBitmapIsCompressedWithTheQualityInEffectWhenSaved) {
   const Dib pixels = Gradient(61, 35);
   const auto bitmap = BitmapOf(pixels.Clone());
   struct Case {
@@ -163,7 +166,7 @@ TEST(TJPEGImage, AssignedBitmapIsCompressedWithTheQualityInEffectWhenSaved) {
   }
 }
 
-TEST(TJPEGImage, AssignCopiesJpegImagesAndRefusesOtherObjects) {
+TEST_F(TJPEGImageTest, AssignCopiesJpegImagesAndRefusesOtherObjects) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   TJPEGImage loaded;
   loaded.LoadFromFile(Good("testorig.jpg").string());
@@ -192,7 +195,7 @@ TEST(TJPEGImage, AssignCopiesJpegImagesAndRefusesOtherObjects) {
   EXPECT_EQ(copy.Width(), 9);
 }
 
-TEST(TJPEGImage, BitmapTakesTheDecodedPicture) {
+TEST_F(TJPEGImageTest, BitmapTakesTheDecodedPicture) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   TJPEGImage jpeg;
   jpeg.LoadFromFile(Good("testorig_rot90_441_q25_scan_script.jpg").string());
@@ -202,7 +205,7 @@ TEST(TJPEGImage, BitmapTakesTheDecodedPicture) {
                                bitmap.Surface().Converted(24)));
 }
 
-TEST(TJPEGImage, GrayscaleDecodesLuminanceOnly) {
+TEST_F(TJPEGImageTest, GrayscaleDecodesLuminanceOnly) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   TJPEGImage jpeg;
   jpeg.LoadFromFile(Good("testorig.jpg").string());
@@ -212,7 +215,7 @@ TEST(TJPEGImage, GrayscaleDecodesLuminanceOnly) {
   EXPECT_FALSE(test::SamePixels(colour, jpeg.Surface()));
 }
 
-TEST(TJPEGImage, SaveToFileWritesTheFileOrLeavesEverythingAsItWas) {
+TEST_F(TJPEGImageTest, SaveToFileWritesTheFileOrLeavesEverythingAsItWas) {
   TempDir dir;
   const fs::path target = dir.Path() / "out.jpg";
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
@@ -255,7 +258,7 @@ TEST(TJPEGImage, SaveToFileWritesTheFileOrLeavesEverythingAsItWas) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-TEST(TJPEGImage, DrawAtNaturalSizeShowsTheDecodedPixelsInsideTheClip) {
+TEST_F(TJPEGImageTest, DrawAtNaturalSizeShowsTheDecodedPixelsInsideTheClip) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   for (const char* name : {"testorig.jpg", "testorig_transverse_422_q95_prog_ari.jpg"}) {
     SCOPED_TRACE(name);
@@ -286,7 +289,7 @@ TEST(TJPEGImage, DrawAtNaturalSizeShowsTheDecodedPixelsInsideTheClip) {
 }
 
 // Scaled drawing must show what the GDI's own stretch of the full decode shows.
-TEST(TJPEGImage, StretchDrawSamplesLikeTheGdi) {
+TEST_F(TJPEGImageTest, StretchDrawSamplesLikeTheGdi) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   TJPEGImage jpeg;
   jpeg.LoadFromFile(Good("testorig.jpg").string());
@@ -310,7 +313,7 @@ TEST(TJPEGImage, StretchDrawSamplesLikeTheGdi) {
 // stops early in its lower half (an end marker where the data breaks off, so
 // its structure is sound and it loads) draws its top rows without error, and
 // fails only when the damaged rows are needed.
-TEST(TJPEGImage, DrawReadsOnlyTheRowsItShows) {
+TEST_F(TJPEGImageTest, DrawReadsOnlyTheRowsItShows) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   auto bytes = ReadBytes(Good("testorig.jpg"));
   const Dib full = DecodeJpeg(bytes);

@@ -7,6 +7,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -15,7 +16,9 @@ std::string TempPath(const std::string& name) {
   return (std::filesystem::path(::testing::TempDir()) / name).string();
 }
 
-TEST(PictureTest, LoadsByExtensionInAnyCase) {
+class PictureTest : public test::GuardedTest {};
+
+TEST_F(PictureTest, LoadsByExtensionInAnyCase) {
   TBitmap bitmap(3, 2);
   bitmap.Canvas().SetPixels(2, 1, clRed);
   const std::string path = TempPath("bellcut_picture_test.BmP");
@@ -35,7 +38,7 @@ TEST(PictureTest, LoadsByExtensionInAnyCase) {
   std::filesystem::remove(path);
 }
 
-TEST(PictureTest, UnknownExtensionAndBrokenFilesLeaveThePicture) {
+TEST_F(PictureTest, UnknownExtensionAndBrokenFilesLeaveThePicture) {
   TPicture picture;
   picture.Bitmap().SetSize(4, 4);
   try {
@@ -53,7 +56,7 @@ TEST(PictureTest, UnknownExtensionAndBrokenFilesLeaveThePicture) {
   std::filesystem::remove(broken);
 }
 
-TEST(PictureTest, JpegExtensionsAreRegistered) {
+TEST_F(PictureTest, JpegExtensionsAreRegistered) {
   // A broken .jpeg reaches the JPEG class, which reports a JPEG error, not an unknown extension.
   const std::string broken = TempPath("bellcut_broken.JPEG");
   std::ofstream(broken) << "not a jpeg";
@@ -67,7 +70,7 @@ TEST(PictureTest, JpegExtensionsAreRegistered) {
   std::filesystem::remove(broken);
 }
 
-TEST(PictureTest, AssignCopiesAndBitmapReplacesOtherGraphics) {
+TEST_F(PictureTest, AssignCopiesAndBitmapReplacesOtherGraphics) {
   TPicture a, b;
   a.Bitmap().SetSize(2, 2);
   a.Bitmap().Canvas().SetPixels(0, 0, clGreen);

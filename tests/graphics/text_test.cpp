@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/FontEngine.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut {
 namespace {
@@ -49,7 +50,7 @@ std::vector<COLORREF> Pixels(const Dib& dib) {
 
 // A white 24-bit surface with a DC drawing black text in a chosen font, on a
 // clear background.
-class TextSurface : public ::testing::Test {
+class TextSurface : public test::GuardedTest {
  protected:
   void Use(const LogFont& lf, int width = 200, int height = 80, int bits = 24) {
     Release();
@@ -62,8 +63,14 @@ class TextSurface : public ::testing::Test {
     SetTextColor(dc_, kBlack);
     SetBkMode(dc_, TRANSPARENT);
   }
-  void SetUp() override { Use(MakeFont("MS Sans Serif", -16)); }
-  void TearDown() override { Release(); }
+  void SetUp() override {
+    GuardedTest::SetUp();
+    Use(MakeFont("MS Sans Serif", -16));
+  }
+  void TearDown() override {
+    Release();
+    GuardedTest::TearDown();
+  }
   void Release() {
     if (dc_ != nullptr) DeleteDC(dc_);
     if (font_ != nullptr) DeleteObject(font_);
@@ -105,7 +112,9 @@ bool FaceHasGlyphs(const std::string& file, int index, std::u32string_view text)
   return all;
 }
 
-TEST(FontEngine, PlatformFamilyNamesResolveToInstalledFaces) {
+class FontEngineTest : public test::GuardedTest {};
+
+TEST_F(FontEngineTest, PlatformFamilyNamesResolveToInstalledFaces) {
   struct Case {
     const char* name;
     std::vector<std::string> families;  // acceptable matches
@@ -131,7 +140,7 @@ TEST(FontEngine, PlatformFamilyNamesResolveToInstalledFaces) {
   EXPECT_TRUE(FaceHasGlyphs(unknown.File, unknown.Index, U"保存アイコン")) << unknown.File;
 }
 
-TEST(FontEngine, FaceNameIsReadInTheActiveCodePage) {
+TEST_F(FontEngineTest, FaceNameIsReadInTheActiveCodePage) {
   const CodePage saved = ActiveCodePage();
   SetActiveCodePage(CodePage::Cp932);
   const ResolvedFont& font = FontEngine::Instance().Resolve(MakeFont(FromUtf8("ＭＳ Ｐゴシック"), -12));
@@ -139,7 +148,7 @@ TEST(FontEngine, FaceNameIsReadInTheActiveCodePage) {
   EXPECT_EQ(font.Primary().Match().Family, "IPAPGothic");
 }
 
-TEST(FontEngine, MissingGlyphsComeFromTheJapaneseFallback) {
+TEST_F(FontEngineTest, MissingGlyphsComeFromTheJapaneseFallback) {
   FontEngine& engine = FontEngine::Instance();
   const ResolvedFont& latin = engine.Resolve(MakeFont("MS Sans Serif", -16));
   const ResolvedFont& japanese = engine.Resolve(MakeFont("ＭＳ Ｐゴシック", -16));
@@ -153,7 +162,7 @@ TEST(FontEngine, MissingGlyphsComeFromTheJapaneseFallback) {
   EXPECT_EQ(latin.Glyph(U'\n').Advance, 0) << "control characters take no room";
 }
 
-TEST(FontEngine, HeightSignSelectsCharacterOrCellHeight) {
+TEST_F(FontEngineTest, HeightSignSelectsCharacterOrCellHeight) {
   for (const char* name : {"ＭＳ Ｐゴシック", "MS Sans Serif", "Courier New"}) {
     int previousWidth = 0;
     for (int h : {8, 12, 16, 20, 33}) {
@@ -466,7 +475,9 @@ TEST_F(TextSurface, BadArgumentsFailWithoutTouchingAnything) {
   EXPECT_GT(size.cx, 0);
 }
 
-TEST(Text, DrawingLeaksNoHandles) {
+class Text : public test::GuardedTest {};
+
+TEST_F(Text, DrawingLeaksNoHandles) {
   const std::size_t fonts = LiveHandleCount(HandleKind::Font);
   const std::size_t dcs = LiveHandleCount(HandleKind::DC);
   {

@@ -14,13 +14,16 @@
 #include "platform/windowing/Clock.h"
 #include "platform/windowing/ScreenBackend.h"
 #include "windowing/WindowingFixture.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 namespace {
 
 using DesktopTest = WindowingTest;
 
-TEST(ScreenSizeTest, ParsesOnlyPlainSizes) {
+class ScreenSizeTest : public test::GuardedTest {};
+
+TEST_F(ScreenSizeTest, ParsesOnlyPlainSizes) {
   struct Case {
     const char* text;
     std::optional<TPoint> expected;
@@ -44,7 +47,7 @@ TEST(ScreenSizeTest, ParsesOnlyPlainSizes) {
   for (const Case& c : cases) EXPECT_EQ(ParseScreenSize(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(ScreenSizeTest, EnvironmentOverridesAndBadValuesAreReported) {
+TEST_F(ScreenSizeTest, EnvironmentOverridesAndBadValuesAreReported) {
   ASSERT_EQ(setenv("BELLCUT_SCREEN", "1024x768", 1), 0);
   std::ostringstream quiet;
   DesktopOptions o = DesktopOptionsFromEnvironment(quiet);

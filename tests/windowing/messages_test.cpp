@@ -4,6 +4,7 @@
 
 #include "platform/windowing/Clock.h"
 #include "windowing/WindowingFixture.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 namespace {
@@ -275,7 +276,9 @@ TEST_F(MessagesTest, RedrawWindowReachesChildrenAndPaintsAtOnce) {
   EXPECT_EQ(desktop::Pump(), 0);
 }
 
-TEST(RealClockTest, WaitsUntilTheDeadline) {
+class RealClockTest : public test::GuardedTest {};
+
+TEST_F(RealClockTest, WaitsUntilTheDeadline) {
   RealClock clock;
   const std::uint64_t deadline = clock.Now() + 3;
   clock.WaitUntil(deadline);

@@ -121,7 +121,7 @@ TEST_F(WindowsTest, DestroyTellsParentFirstAndReleasesChildrenFirst) {
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(IsWindow(top));
   EXPECT_FALSE(IsWindow(grandchild));
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
   EXPECT_FALSE(DestroyWindow(top));
   EXPECT_FALSE(ShowWindow(top, SW_SHOW));
 }
@@ -131,7 +131,7 @@ TEST_F(WindowsTest, HandleCountsReturnToZeroOnEveryPath) {
   // destroys itself from inside its own procedure, and a timer, a posted
   // message, a DC and a region left behind on a destroyed window.
   HWND a = TopLevel(Bounds(0, 0, 10, 10), 0);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 1u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 1u);
   DestroyWindow(a);
 
   CreateParams refused;
@@ -163,7 +163,7 @@ TEST_F(WindowsTest, HandleCountsReturnToZeroOnEveryPath) {
   desktop::AdvanceClock(100);
   EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
   EXPECT_EQ(ReleaseDC(b, dc), 1);  // a DC outliving its window is still released
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
   EXPECT_EQ(LiveHandleCount(HandleKind::Region), 0u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(WindowsTest, FailingHandlersLeaveNoHalfWindows) {
     return DefWindowProc(h, m, w, l);
   };
   EXPECT_THROW((void)CreateWindowEx(throwsOnCreate), std::runtime_error);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
 
   // A child whose WM_DESTROY handler throws: the whole tree still goes,
   // then the failure reaches the caller.
@@ -192,7 +192,7 @@ TEST_F(WindowsTest, FailingHandlersLeaveNoHalfWindows) {
   EXPECT_FALSE(IsWindow(child));
   EXPECT_FALSE(IsWindow(top));
   EXPECT_EQ(Count(top, WM_NCDESTROY), 1);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 0u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 0u);
 }
 
 TEST_F(WindowsTest, SurfaceTooLargeFailsCleanly) {
@@ -205,7 +205,7 @@ TEST_F(WindowsTest, SurfaceTooLargeFailsCleanly) {
   desktop::Pump();
   EXPECT_EQ(desktop::ScreenPixel(10, 10), RGB(0, 0, 255));
   EXPECT_THROW((void)TopLevel(Bounds(0, 0, 16384, 16384), 0), EOutOfResources);
-  EXPECT_EQ(LiveHandleCount(HandleKind::Window), 1u);
+  EXPECT_EQ(LiveHandleCount(kWindowHandleKind), 1u);
 }
 
 TEST_F(WindowsTest, WindowRegionOwnershipAndCopies) {

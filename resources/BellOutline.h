@@ -1,7 +1,8 @@
 // The bell's outline: the black spans of selected rows of the 600 x 600 bell
 // picture (x ranges inclusive, y from the top). The generator draws a smooth
 // silhouette through exactly these spans, and a test checks the picture the
-// program carries against them.
+// program carries against them. It lives with the resources so that the
+// generator and the tests both reach it.
 #pragma once
 
 #include <array>
