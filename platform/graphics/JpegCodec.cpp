@@ -286,7 +286,9 @@ bool BlockSmoothingPossible(j_decompress_ptr c) {
 // warning's code for that damage, 0 for none. Other markers are left to
 // libjpeg: met early, they end the data legally (arithmetic coding) or draw
 // its warning as soon as a bit is missing (Huffman coding).
-int UnexpectedMarker(j_decompress_ptr c) {
+// A decode entered at a restart marker numbers its intervals from the entry:
+// the file's numbers run shift ahead (JpegRestart.h).
+int UnexpectedMarker(j_decompress_ptr c, int shift) {
   const int marker = c->unread_marker;
   if (!IsRestartMarker(marker)) return 0;
   if (c->restart_interval == 0) return JWRN_HIT_MARKER;
@@ -297,7 +299,7 @@ int UnexpectedMarker(j_decompress_ptr c) {
   const long decoded = static_cast<long>(c->input_iMCU_row) * rowsPerIMCU * static_cast<long>(c->MCUs_per_row);
   if (decoded == 0) return JWRN_MUST_RESYNC;
   const long interval = (decoded - 1) / static_cast<long>(c->restart_interval);
-  return marker - JPEG_RST0 == static_cast<int>(interval % 8) ? 0 : JWRN_MUST_RESYNC;
+  return marker - JPEG_RST0 == static_cast<int>((interval + shift) % 8) ? 0 : JWRN_MUST_RESYNC;
 }
 
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
@@ -321,11 +323,13 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
   RestartSource source{};
   if (window != nullptr && win.Top > 1) entry = FindRestartEntry(data, win.Top - 1);
   if (entry) {
+    d.SetReadingHeader(true);
     d.Run([&] {
       jpeg_abort_decompress(c);
       AttachRestartSource(c, source, *entry);
       jpeg_read_header(c, TRUE);
     });
+    d.SetReadingHeader(false);
     entryRow = entry->FirstRow;
   }
 
@@ -403,7 +407,7 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
     }
   });
   // Damage that libjpeg met in the data read so far but has not warned of.
-  if (const int code = UnexpectedMarker(c); code != 0) throw EJPEG(code);
+  if (const int code = UnexpectedMarker(c, entry ? entry->Shift : 0); code != 0) throw EJPEG(code);
   // Destroying the object aborts decompression without reading the rest.
   return result;
 }
