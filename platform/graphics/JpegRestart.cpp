@@ -76,8 +76,12 @@ std::optional<JpegRestartEntry> FindRestartEntry(std::span<const std::uint8_t> d
   const int mcuWidth = frame.components == 1 ? 8 : 8 * frame.hMax;
   const int mcuHeight = frame.components == 1 ? 8 : 8 * frame.vMax;
   const long long perRow = (frame.width + mcuWidth - 1) / mcuWidth;
-  // The lowest MCU row at or above firstRow whose first MCU starts an interval.
-  const long long period = interval / std::gcd(perRow, static_cast<long long>(interval));
+  // The lowest MCU row at or above firstRow whose first MCU starts an
+  // interval after a multiple of eight intervals: the stand-in then numbers
+  // its markers as the file does, so libjpeg's own order check applies to
+  // every marker it meets.
+  const long long eight = 8LL * interval;
+  const long long period = eight / std::gcd(perRow, eight);
   long long mcuRow = firstRow / mcuHeight;
   mcuRow -= mcuRow % period;
   if (mcuRow <= 0) return std::nullopt;

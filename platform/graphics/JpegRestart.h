@@ -9,8 +9,8 @@
 // The entry is a stand-in picture: the file's own segments up to the scan
 // header, with the frame's height shortened to the rows from the entry row
 // down, followed by the original entropy-coded data from the chosen interval
-// on. Its restart markers are numbered from where the file numbered them,
-// which the decoder accepts by the shift recorded here (see JpegCodec.cpp).
+// on, entered after a multiple of eight intervals so that its restart
+// markers carry the numbers a decode of the stand-in expects.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,8 @@ struct JpegRestartEntry {
   int FirstRow = 0;
   // Number of the restart marker that ended the interval before the entry
   // plus one, modulo 8: the stand-in's marker n arrives as (n + Shift) & 7.
+  // Entries are chosen after a multiple of eight intervals, so it is 0 and
+  // libjpeg's own check of the markers' order applies unchanged.
   int Shift = 0;
 };
 

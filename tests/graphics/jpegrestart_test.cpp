@@ -42,7 +42,7 @@ class RestartEntryTest : public ::testing::Test {
     if (!test::CommandExists("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
     dir_ = fs::temp_directory_path() / ("bellcut-restart-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    test::WritePpm(Picture(203, 317), dir_ / "picture.ppm");
+    test::WritePpm(Picture(203, 1200), dir_ / "picture.ppm");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -102,8 +102,9 @@ TEST_F(RestartEntryTest, WindowsEqualTheFullDecodeForEveryIntervalAndSampling) {
       Bounds(50, 17, 100, 30),  // just below the first MCU row
       Bounds(0, 100, 203, 90),  // middle, whole width
       Bounds(77, 151, 41, 64),  // middle, a column strip
-      Bounds(120, 250, 83, 67), // bottom, reaching the last row and column
-      Bounds(5, 316, 1, 1),     // the last row alone
+      Bounds(120, 650, 83, 67), // middle, lower
+      Bounds(120, 1133, 83, 67), // bottom, reaching the last row and column
+      Bounds(5, 1199, 1, 1),    // the last row alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -123,7 +124,7 @@ TEST_F(RestartEntryTest, WindowsEqualTheFullDecodeForEveryIntervalAndSampling) {
         ++entered;
       }
     }
-    EXPECT_GE(entered, 4) << "the windows below the first rows are entered at a restart marker";
+    EXPECT_GE(entered, 2) << "the windows far enough down are entered at a restart marker";
   }
 }
 
@@ -139,10 +140,10 @@ TEST_F(RestartEntryTest, FilesWithoutUsableMarkersAreDecodedAsBefore) {
 }
 
 TEST_F(RestartEntryTest, MarkerFaultsGiveTheOrdinaryOutcome) {
-  const auto good = Encode("-sample 2x2 -restart 1");  // 20 MCU rows, a marker after each but the last
+  const auto good = Encode("-sample 2x2 -restart 1");  // 75 MCU rows, a marker after each but the last
   const std::vector<std::size_t> markers = RestartMarkers(good);
-  ASSERT_EQ(markers.size(), 19u);
-  const TRect window = Bounds(20, 200, 100, 60);  // MCU rows 12 to 16; the entry is at row 12
+  ASSERT_EQ(markers.size(), 74u);
+  const TRect window = Bounds(20, 200, 100, 60);  // MCU rows 12 to 16; the entry is at row 8
 
   struct Case {
     const char* what;
@@ -157,6 +158,7 @@ TEST_F(RestartEntryTest, MarkerFaultsGiveTheOrdinaryOutcome) {
   };
   cases.push_back({"a marker out of order above the entry", renumbered(3, 0xD6), false});
   cases.push_back({"a marker out of order inside the window", renumbered(13, 0xD0), true});
+  cases.push_back({"a marker inside the window numbered from the window's interval", renumbered(13, 0xD1), true});
   {
     auto d = good;  // a marker above the entry turned into a stuffed data byte: one missing
     d[markers[5] + 1] = 0x00;
@@ -166,7 +168,7 @@ TEST_F(RestartEntryTest, MarkerFaultsGiveTheOrdinaryOutcome) {
                    std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(markers[14])),
                    true});
   cases.push_back({"a file cut short above the entry",
-                   std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(markers[9])),
+                   std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(markers[6])),
                    false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
