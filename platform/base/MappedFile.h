@@ -1,8 +1,17 @@
 // A file mapped into memory copy-on-write: its bytes are read from the file
 // only when touched, and writes through the mapping stay private to the
 // process (the file never changes).
+//
+// A mapped file may be cut short by someone else while it is mapped; the
+// pages past its new end then no longer exist, and touching one would kill
+// the process with SIGBUS. Our mappings never do that: a fault inside one of
+// them is caught, the page is replaced by a page of zeros (so the access
+// completes and reads zeros) and the mapping's CutShort flag is set. Whoever
+// reads from the mapping checks the flag afterwards and reports the file as
+// damaged; faults anywhere else go on to the handler that was there before.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,13 +23,16 @@ struct MappedFile {
   std::span<std::uint8_t> Bytes;
   // Keeps the mapping alive; the mapping goes when the last copy goes.
   std::shared_ptr<void> Holder;
+  // True once a page of the mapping was found beyond the file's end: what
+  // was read from the mapping since it was made may not be the file's. Also
+  // keeps the mapping alive.
+  std::shared_ptr<const std::atomic<bool>> CutShort;
 };
 
 // Maps the regular file at path. EFOpenError when it cannot be opened, is
 // not a regular file or cannot be mapped. An empty file gives an empty span.
-// The mapping shows the file as it is while mapped: a file cut short by
-// someone else meanwhile makes reading past its new end fail (SIGBUS), so
-// callers map only to read a file's content at once, as loading does.
+// When too many mappings are alive at once to guard another one, the file is
+// read into private memory instead (the same bytes, never cut short).
 [[nodiscard]] MappedFile MapFileCopyOnWrite(const std::string& path);
 
 }  // namespace bellcut

@@ -44,7 +44,11 @@ void SetProcessArguments(int argc, const char* const* argv) {
   state.programFile.reset();
   if (argv == nullptr || argc < 1) return;
   if (argv[0] != nullptr && argv[0][0] == '/') state.programFile = argv[0];
-  for (int i = 1; i < argc && argv[i] != nullptr; ++i) state.parameters.emplace_back(argv[i]);
+  // An empty argument is what an empty pair of quotes on a command line
+  // leaves, which the platform's splitter skips: both paths give the same
+  // parameters, and a run whose only parameters are empty has none.
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+    if (argv[i][0] != '\0') state.parameters.emplace_back(argv[i]);
 }
 
 void SetCommandLine(std::string_view raw) {

@@ -9,9 +9,10 @@
 
 namespace bellcut {
 
-// Called by main with its arguments: argv[1..] become the parameters and the
-// program file is argv[0] when that is an absolute path, otherwise the file
-// the process runs (/proc/self/exe).
+// Called by main with its arguments: argv[1..] become the parameters, empty
+// ones skipped as SplitCommandLine skips "", and the program file is argv[0]
+// when that is an absolute path, otherwise the file the process runs
+// (/proc/self/exe).
 void SetProcessArguments(int argc, const char* const* argv);
 
 // Takes the parameters from a raw Windows-style command line (as a launcher

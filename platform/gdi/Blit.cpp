@@ -1,13 +1,8 @@
 // Block transfers: BitBlt, StretchBlt, StretchDIBits, TransparentBlt, PatBlt
-// and the brush fills. Every transfer is planned once (PlanTransfer: the
-// destination pixels whose source lies on the source surface, the clip
-// rectangles, a snapshot when source and destination are one surface, the
-// nearest-neighbour column map and palette tables, and the strategy), then
-// one row kernel per strategy runs over the rows of every clip rectangle:
-// bytes moved as they are (ByteCopy), source colours written straight into
-// a true-colour destination (DirectCopy), or the general path that gathers
-// the source row, reads the destination when the operation uses it,
-// combines and writes the row back (Combine).
+// and the brush fills. One row pipeline serves them all: for every clip
+// rectangle, each destination row gathers its source pixels (through the
+// nearest-neighbour column map), reads the destination when the operation
+// uses it, combines, and writes the row back.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -159,6 +154,46 @@ void CopyDirect(const std::uint8_t* row, const int* columns, std::size_t n, cons
   }
 }
 
+// CopyDirect for a source read one column after another (no horizontal
+// scaling), from column first: no column map, and an indexed source byte
+// read once for its two 4-bit pixels.
+template <int SrcBits, int DstBits>
+void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors, std::uint8_t* out) {
+  const auto put = [&out](std::uint32_t v) {
+    if constexpr (DstBits == 32) {
+      std::uint32_t word;
+      std::memcpy(&word, out, 4);
+      word = (word & 0xFF000000u) | v;
+      std::memcpy(out, &word, 4);
+      out += 4;
+    } else {
+      out[0] = static_cast<std::uint8_t>(v);
+      out[1] = static_cast<std::uint8_t>(v >> 8);
+      out[2] = static_cast<std::uint8_t>(v >> 16);
+      out += 3;
+    }
+  };
+  const auto c = static_cast<std::size_t>(first);
+  std::size_t i = 0;
+  if constexpr (SrcBits == 4) {
+    const std::uint8_t* p = row + (c >> 1);
+    if ((c & 1u) != 0 && n > 0) {
+      put(colors[*p++ & 0x0Fu]);
+      ++i;
+    }
+    for (; i + 1 < n; i += 2, ++p) {
+      put(colors[*p >> 4]);
+      put(colors[*p & 0x0Fu]);
+    }
+    if (i < n) put(colors[*p >> 4]);
+  } else if constexpr (SrcBits == 8) {
+    for (const std::uint8_t* p = row + c; i < n; ++i) put(colors[p[i]]);
+  } else {
+    for (const std::uint8_t* p = row + c * (SrcBits / 8); i < n; ++i, p += SrcBits / 8)
+      put(p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16));
+  }
+}
+
 struct Transfer {
   DeviceContext* Dst = nullptr;
   TRect DstRect;  // surface coordinates; never empty, never negative
@@ -167,293 +202,195 @@ struct Transfer {
   std::optional<std::uint32_t> SkipColor;  // pix: source pixels of this colour leave the destination alone
 };
 
-// How the rows of a transfer are made, cheapest first.
-enum class RowStrategy : std::uint8_t {
-  ByteCopy,    // a straight copy between surfaces of one layout: the bytes move
-  DirectCopy,  // a plain copy onto a true-colour surface: colours go straight into the destination bytes
-  Combine,     // anything else: source row gathered, destination read when used, combined, written
-};
+bool Run(Transfer& t) {
+  DeviceContext& dc = *t.Dst;
+  const std::uint8_t index = RopIndex(t.Rop);
+  const bool usesS = UsesSource(index);
+  const bool usesP = UsesPattern(index);
+  const bool usesD = UsesDestination(index) || t.SkipColor.has_value();
+  if (usesS && t.Src.Pixels == nullptr) return false;
+  if (dc.Surface == nullptr) return true;
+  Dib& surface = *dc.Surface;
+  if (usesP && dc.BrushStyle == BS_NULL) return true;  // a hollow brush paints nothing
 
-using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
+  TRect area = t.DstRect;
+  const int dw = t.DstRect.Width(), dh = t.DstRect.Height();
+  const int sw = t.Src.Rect.Width(), sh = t.Src.Rect.Height();
+  std::optional<Dib> copied;
+  const Dib* srcDib = t.Src.Pixels;
+  if (usesS) {
+    if (sw <= 0 || sh <= 0) return true;
+    // Only destination pixels whose source lies inside the source surface are
+    // drawn. The maps are monotonic, so that is one range per axis.
+    auto validRange = [](int dn, int sn, int s0, int limit, int& lo, int& hi) {
+      lo = 0;
+      hi = dn;
+      // First destination offset whose source is >= 0 and last whose source < limit.
+      if (s0 < 0) {
+        int a = 0, b = dn;
+        while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= 0) b = m; else a = m + 1; }
+        lo = a;
+      }
+      if (s0 + sn > limit) {
+        int a = lo, b = dn;
+        while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= limit) b = m; else a = m + 1; }
+        hi = a;
+      }
+    };
+    int x0, x1, y0, y1;
+    validRange(dw, sw, t.Src.Rect.Left, srcDib->Width(), x0, x1);
+    validRange(dh, sh, t.Src.Rect.Top, srcDib->Height(), y0, y1);
+    area = TRect{t.DstRect.Left + x0, t.DstRect.Top + y0, t.DstRect.Left + x1, t.DstRect.Top + y1};
+    if (area.IsEmpty()) return true;
+  }
+  const std::vector<TRect> rects = raster::ClipRects(dc, area);
+  if (rects.empty()) return true;
+  // From here on only the clipped part matters: the column map below is as
+  // wide as the area, which must not be the (possibly huge) requested one.
+  {
+    TRect box = rects.front();
+    for (const TRect& r : rects) {
+      box.Left = std::min(box.Left, r.Left);
+      box.Top = std::min(box.Top, r.Top);
+      box.Right = std::max(box.Right, r.Right);
+      box.Bottom = std::max(box.Bottom, r.Bottom);
+    }
+    area = box;
+  }
 
-// Everything a transfer decides before its first row: the clipped area, the
-// source (a snapshot when it is the destination itself), the strategy and
-// the tables the row kernels share. It stays where it was made: Src may
-// point into its own snapshot.
-struct TransferPlan {
-  TransferPlan() = default;
-  TransferPlan(const TransferPlan&) = delete;
-  TransferPlan& operator=(const TransferPlan&) = delete;
+  if (usesS && srcDib == &surface) {
+    // Reading and writing one surface: take the source as it is now.
+    const TRect part = t.Src.Rect.Intersect(srcDib->BoundsRect());
+    copied = CopyPart(*srcDib, part);
+    t.Src.Rect = t.Src.Rect.Offset(-part.Left, -part.Top);
+    srcDib = &*copied;
+  }
+  Source src = t.Src;
+  src.Pixels = srcDib;
 
-  std::uint8_t Index = 0;  // the raster operation's truth table
-  bool UsesS = false, UsesD = false;
-  std::vector<TRect> Rects;  // clip rectangles, surface coordinates
-  TRect Area;                // their bounding box
-  std::optional<Dib> Snapshot;
-  Source Src;                // Src.Pixels points at the snapshot when there is one
-  int Dw = 0, Dh = 0, Sw = 0, Sh = 0;
-  int SrcBits = 0;
-  bool Unscaled = false;
-  RowStrategy Strategy = RowStrategy::Combine;
-  std::uint32_t Pattern = 0;
+  const bool unscaled = dw == sw && dh == sh;
+  // Straight copies between surfaces of one layout move bytes.
+  const bool byteCopy = usesS && unscaled && index == 0xCC && !t.SkipColor && srcDib->BitCount() == surface.BitCount() &&
+                        surface.BitCount() >= 8 && src.Rule == SourceRule::Plain &&
+                        (surface.BitCount() > 8 || srcDib->Palette() == surface.Palette());
+
+  RowWriter writer(surface);
+  const std::uint32_t pattern = usesP ? writer.Representable(ToPix(dc.BrushColor)) : 0;
+  std::vector<std::uint32_t> srcRow, dstRow, result, span;
   // The source column of every destination column of the area, once: a
   // clip region of many rectangles (a shaped window) would otherwise repeat
   // the divisions for each of them.
-  std::vector<int> Columns;
+  std::vector<int> areaColumns;
+  if (usesS) {
+    areaColumns.resize(static_cast<std::size_t>(area.Width()));
+    for (int x = area.Left; x < area.Right; ++x)
+      areaColumns[static_cast<std::size_t>(x - area.Left)] = src.Rect.Left + MapOffset(x - t.DstRect.Left, dw, sw);
+  }
   // An indexed picture read as stored gathers its colours straight from the
   // row's indexes through one palette table made here, not per row: a shaped
   // clip cuts every row into its own rectangles, so rows are read thousands
   // of times per paint. Indexes past the palette read black, as ReadRow does.
-  bool IndexedGather = false;
-  std::uint32_t IndexColors[256] = {};
-  DirectRow CopyDirectRow = nullptr;
-
-  [[nodiscard]] int SourceY(int y, int dstTop) const { return Src.Rect.Top + MapOffset(y - dstTop, Dh, Sh); }
-};
-
-// Only destination offsets whose source lies inside the source surface are
-// drawn. The maps are monotonic, so that is one range [lo, hi) per axis.
-void ValidRange(int dn, int sn, int s0, int limit, int& lo, int& hi) {
-  lo = 0;
-  hi = dn;
-  // First destination offset whose source is >= 0 and last whose source < limit.
-  if (s0 < 0) {
-    int a = 0, b = dn;
-    while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= 0) b = m; else a = m + 1; }
-    lo = a;
+  const int srcBits = usesS ? srcDib->BitCount() : 0;
+  const bool indexedGather = (srcBits == 4 || srcBits == 8) &&
+                             (src.Rule == SourceRule::Plain || src.Rule == SourceRule::ToMonoNearest);
+  std::uint32_t indexColors[256] = {};
+  if (indexedGather) {
+    const auto& palette = srcDib->Palette();
+    const std::size_t entries = std::min<std::size_t>(palette.size(), srcBits == 4 ? 16 : 256);
+    for (std::size_t k = 0; k < entries; ++k) indexColors[k] = QuadToPix(palette[k]);
   }
-  if (s0 + sn > limit) {
-    int a = lo, b = dn;
-    while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= limit) b = m; else a = m + 1; }
-    hi = a;
-  }
-}
-
-DirectRow ChooseDirectRow(int srcBits, int dstBits) {
-  const bool to32 = dstBits == 32;
-  switch (srcBits) {
-    case 4: return to32 ? &CopyDirect<4, 32> : &CopyDirect<4, 24>;
-    case 8: return to32 ? &CopyDirect<8, 32> : &CopyDirect<8, 24>;
-    case 24: return to32 ? &CopyDirect<24, 32> : &CopyDirect<24, 24>;
-    default: return to32 ? &CopyDirect<32, 32> : &CopyDirect<32, 24>;
-  }
-}
-
-// Where the transfer lands after the source range and the clip: false when
-// nothing is drawn.
-bool PlanArea(const Transfer& t, TransferPlan& plan) {
-  plan.Area = t.DstRect;
-  if (plan.UsesS) {
-    if (plan.Sw <= 0 || plan.Sh <= 0) return false;
-    int x0, x1, y0, y1;
-    ValidRange(plan.Dw, plan.Sw, t.Src.Rect.Left, t.Src.Pixels->Width(), x0, x1);
-    ValidRange(plan.Dh, plan.Sh, t.Src.Rect.Top, t.Src.Pixels->Height(), y0, y1);
-    plan.Area = TRect{t.DstRect.Left + x0, t.DstRect.Top + y0, t.DstRect.Left + x1, t.DstRect.Top + y1};
-    if (plan.Area.IsEmpty()) return false;
-  }
-  plan.Rects = raster::ClipRects(*t.Dst, plan.Area);
-  if (plan.Rects.empty()) return false;
-  // From here on only the clipped part matters: the column map is as wide as
-  // the area, which must not be the (possibly huge) requested one.
-  TRect box = plan.Rects.front();
-  for (const TRect& r : plan.Rects) {
-    box.Left = std::min(box.Left, r.Left);
-    box.Top = std::min(box.Top, r.Top);
-    box.Right = std::max(box.Right, r.Right);
-    box.Bottom = std::max(box.Bottom, r.Bottom);
-  }
-  plan.Area = box;
-  return true;
-}
-
-// The source as the rows read it: reading and writing one surface takes the
-// source as it is now.
-void PlanSource(const Transfer& t, const Dib& surface, TransferPlan& plan) {
-  plan.Src = t.Src;
-  if (plan.UsesS && t.Src.Pixels == &surface) {
-    const TRect part = t.Src.Rect.Intersect(surface.BoundsRect());
-    plan.Snapshot = CopyPart(surface, part);
-    plan.Src.Rect = t.Src.Rect.Offset(-part.Left, -part.Top);
-    plan.Src.Pixels = &*plan.Snapshot;
-  }
-  plan.SrcBits = plan.UsesS ? plan.Src.Pixels->BitCount() : 0;
-}
-
-void PlanStrategy(const Transfer& t, const Dib& surface, TransferPlan& plan) {
-  const Dib* src = plan.Src.Pixels;
-  const bool plainCopy =
-      plan.UsesS && plan.Index == 0xCC && !t.SkipColor && plan.Src.Rule == SourceRule::Plain;
-  if (plainCopy && plan.Unscaled && plan.SrcBits == surface.BitCount() && surface.BitCount() >= 8 &&
-      (surface.BitCount() > 8 || src->Palette() == surface.Palette()))
-    plan.Strategy = RowStrategy::ByteCopy;
-  else if (plainCopy && (plan.SrcBits == 4 || plan.SrcBits == 8 || plan.SrcBits == 24 || plan.SrcBits == 32) &&
-           (surface.BitCount() == 24 || surface.BitCount() == 32))
-    plan.Strategy = RowStrategy::DirectCopy;
-  else
-    plan.Strategy = RowStrategy::Combine;
-  if (plan.Strategy == RowStrategy::DirectCopy) plan.CopyDirectRow = ChooseDirectRow(plan.SrcBits, surface.BitCount());
-
-  if (plan.UsesS) {
-    plan.Columns.resize(static_cast<std::size_t>(plan.Area.Width()));
-    for (int x = plan.Area.Left; x < plan.Area.Right; ++x)
-      plan.Columns[static_cast<std::size_t>(x - plan.Area.Left)] =
-          plan.Src.Rect.Left + MapOffset(x - t.DstRect.Left, plan.Dw, plan.Sw);
-  }
-  plan.IndexedGather = (plan.SrcBits == 4 || plan.SrcBits == 8) &&
-                       (plan.Src.Rule == SourceRule::Plain || plan.Src.Rule == SourceRule::ToMonoNearest);
-  if (plan.IndexedGather) {
-    const auto& palette = src->Palette();
-    const std::size_t entries = std::min<std::size_t>(palette.size(), plan.SrcBits == 4 ? 16 : 256);
-    for (std::size_t k = 0; k < entries; ++k) plan.IndexColors[k] = QuadToPix(palette[k]);
-  }
-}
-
-// Plans a transfer; false when it draws nothing. Fails (false in *ok) only
-// for an operation that needs a source and has none.
-bool PlanTransfer(const Transfer& t, TransferPlan* plan, bool* ok) {
-  *ok = true;
-  const DeviceContext& dc = *t.Dst;
-  plan->Index = RopIndex(t.Rop);
-  plan->UsesS = UsesSource(plan->Index);
-  const bool usesP = UsesPattern(plan->Index);
-  plan->UsesD = UsesDestination(plan->Index) || t.SkipColor.has_value();
-  if (plan->UsesS && t.Src.Pixels == nullptr) {
-    *ok = false;
-    return false;
-  }
-  if (dc.Surface == nullptr) return false;
-  if (usesP && dc.BrushStyle == BS_NULL) return false;  // a hollow brush paints nothing
-  plan->Dw = t.DstRect.Width();
-  plan->Dh = t.DstRect.Height();
-  plan->Sw = t.Src.Rect.Width();
-  plan->Sh = t.Src.Rect.Height();
-  plan->Unscaled = plan->Dw == plan->Sw && plan->Dh == plan->Sh;
-  if (!PlanArea(t, *plan)) return false;
-  PlanSource(t, *dc.Surface, *plan);
-  PlanStrategy(t, *dc.Surface, *plan);
-  plan->Pattern = usesP ? RowWriter(*dc.Surface).Representable(ToPix(dc.BrushColor)) : 0;
-  return true;
-}
-
-// Row kernel of ByteCopy: one destination row's bytes from the source row.
-void ByteCopyRow(const TransferPlan& plan, Dib& surface, int y, int sy, const TRect& r) {
-  const std::size_t bpp = static_cast<std::size_t>(surface.BitCount()) / 8;
-  const int* columns = plan.Columns.data() + (r.Left - plan.Area.Left);
-  std::memcpy(surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * bpp,
-              plan.Src.Pixels->ScanLine(sy) + static_cast<std::size_t>(columns[0]) * bpp,
-              static_cast<std::size_t>(r.Width()) * bpp);
-}
-
-// Row kernel of DirectCopy: the source colours go straight into the
-// destination bytes (indexed ones through the palette table), with no
-// intermediate rows.
-void DirectCopyRow(const TransferPlan& plan, Dib& surface, int y, int sy, const TRect& r) {
-  const int* columns = plan.Columns.data() + (r.Left - plan.Area.Left);
-  std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
-  plan.CopyDirectRow(plan.Src.Pixels->ScanLine(sy), columns, static_cast<std::size_t>(r.Width()), plan.IndexColors,
-                     out);
-}
-
-// The source colours under one destination row of r, through the column map.
-void GatherSourceRow(const TransferPlan& plan, int sy, const int* columns, std::vector<std::uint32_t>& srcRow,
-                     std::vector<std::uint32_t>& span) {
-  const std::size_t n = srcRow.size();
-  if (plan.IndexedGather) {
-    const std::uint8_t* row = plan.Src.Pixels->ScanLine(sy);
-    if (plan.SrcBits == 4) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const unsigned c = static_cast<unsigned>(columns[i]);
-        const std::uint8_t b = row[c >> 1];
-        srcRow[i] = plan.IndexColors[(c & 1u) ? (b & 0x0Fu) : (b >> 4)];
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) srcRow[i] = plan.IndexColors[row[columns[i]]];
+  const bool directCopy = usesS && !byteCopy && src.Rule == SourceRule::Plain && index == 0xCC && !t.SkipColor &&
+                          (srcBits == 4 || srcBits == 8 || srcBits == 24 || srcBits == 32) &&
+                          (surface.BitCount() == 24 || surface.BitCount() == 32);
+  using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
+  DirectRow copyDirect = nullptr;
+  using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, std::uint8_t*);
+  DirectRun copyRun = nullptr;
+  if (directCopy) {
+    const bool to32 = surface.BitCount() == 32;
+    switch (srcBits) {
+      case 4: copyDirect = to32 ? &CopyDirect<4, 32> : &CopyDirect<4, 24>; break;
+      case 8: copyDirect = to32 ? &CopyDirect<8, 32> : &CopyDirect<8, 24>; break;
+      case 24: copyDirect = to32 ? &CopyDirect<24, 32> : &CopyDirect<24, 24>; break;
+      default: copyDirect = to32 ? &CopyDirect<32, 32> : &CopyDirect<32, 24>; break;
     }
-  } else if (plan.Unscaled) {
-    ReadSourceRow(plan.Src, sy, columns[0], srcRow);
-  } else {
-    // Gather through the column map from the used span of the source row.
-    const int first = columns[0], last = columns[n - 1];
-    span.resize(static_cast<std::size_t>(last - first + 1));
-    ReadSourceRow(plan.Src, sy, first, span);
-    for (std::size_t i = 0; i < n; ++i) srcRow[i] = span[static_cast<std::size_t>(columns[i] - first)];
+    // Unscaled columns are consecutive: no column map is read.
+    if (dw == sw) {
+      switch (srcBits) {
+        case 4: copyRun = to32 ? &CopyRun<4, 32> : &CopyRun<4, 24>; break;
+        case 8: copyRun = to32 ? &CopyRun<8, 32> : &CopyRun<8, 24>; break;
+        case 24: copyRun = to32 ? &CopyRun<24, 32> : &CopyRun<24, 24>; break;
+        default: copyRun = to32 ? &CopyRun<32, 32> : &CopyRun<32, 24>; break;
+      }
+    }
   }
-  if (plan.Src.Rule == SourceRule::ToMonoNearest)
-    for (auto& v : srcRow) v = raster::NearestMono(v);
-}
-
-// Rows of the Combine strategy for one clip rectangle: the raster operation
-// over pattern, source and destination, with the skip colour kept out.
-class CombineRows {
- public:
-  CombineRows(const Transfer& t, const TransferPlan& plan, Dib& surface)
-      : t_(t), plan_(plan), surface_(surface), writer_(surface) {}
-
-  void Rect(const TRect& r) {
+  for (const TRect& r : rects) {
     const std::size_t n = static_cast<std::size_t>(r.Width());
-    dstRow_.resize(n);
+    dstRow.resize(n);
     const int* columns = nullptr;
-    if (plan_.UsesS) {
-      srcRow_.resize(n);
-      columns = plan_.Columns.data() + (r.Left - plan_.Area.Left);
+    if (usesS) {
+      srcRow.resize(n);
+      columns = areaColumns.data() + (r.Left - area.Left);
     }
     int lastSourceY = -1;
     for (int y = r.Top; y < r.Bottom; ++y) {
-      if (plan_.UsesS) {
-        const int sy = plan_.SourceY(y, t_.DstRect.Top);
+      if (directCopy) {
+        // A plain copy onto a true-colour surface: the source colours go
+        // straight into the destination bytes (indexed ones through the
+        // palette table), with no intermediate rows.
+        const std::uint8_t* row = srcDib->ScanLine(src.Rect.Top + MapOffset(y - t.DstRect.Top, dh, sh));
+        std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
+        if (copyRun != nullptr)
+          copyRun(row, columns[0], n, indexColors, out);
+        else
+          copyDirect(row, columns, n, indexColors, out);
+        continue;
+      }
+      if (byteCopy) {
+        const int sy = src.Rect.Top + (y - t.DstRect.Top);
+        const std::size_t bpp = static_cast<std::size_t>(surface.BitCount()) / 8;
+        std::memcpy(surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * bpp,
+                    srcDib->ScanLine(sy) + static_cast<std::size_t>(columns[0]) * bpp, n * bpp);
+        continue;
+      }
+      if (usesS) {
+        const int sy = src.Rect.Top + MapOffset(y - t.DstRect.Top, dh, sh);
         if (sy != lastSourceY) {
           lastSourceY = sy;
-          GatherSourceRow(plan_, sy, columns, srcRow_, span_);
+          if (indexedGather) {
+            const std::uint8_t* row = srcDib->ScanLine(sy);
+            if (srcBits == 4) {
+              for (std::size_t i = 0; i < n; ++i) {
+                const unsigned c = static_cast<unsigned>(columns[i]);
+                const std::uint8_t b = row[c >> 1];
+                srcRow[i] = indexColors[(c & 1u) ? (b & 0x0Fu) : (b >> 4)];
+              }
+            } else {
+              for (std::size_t i = 0; i < n; ++i) srcRow[i] = indexColors[row[columns[i]]];
+            }
+          } else if (unscaled) {
+            ReadSourceRow(src, sy, columns[0], srcRow);
+          } else {
+            // Gather through the column map from the used span of the source row.
+            const int first = columns[0], last = columns[n - 1];
+            span.resize(static_cast<std::size_t>(last - first + 1));
+            ReadSourceRow(src, sy, first, span);
+            for (std::size_t i = 0; i < n; ++i) srcRow[i] = span[static_cast<std::size_t>(columns[i] - first)];
+          }
+          if (src.Rule == SourceRule::ToMonoNearest)
+            for (auto& v : srcRow) v = raster::NearestMono(v);
         }
       }
-      Row(y, r.Left, n);
-    }
-  }
-
- private:
-  void Row(int y, int left, std::size_t n) {
-    const std::uint32_t* s = plan_.UsesS ? srcRow_.data() : nullptr;
-    if (plan_.UsesD) ReadRow(surface_, y, left, dstRow_);
-    if (t_.SkipColor) {
-      result_ = dstRow_;
-      CombineRow(plan_.Index, plan_.Pattern, s, result_.data(), n);
-      for (std::size_t i = 0; i < n; ++i)
-        if (srcRow_[i] != *t_.SkipColor) dstRow_[i] = result_[i];
-    } else {
-      CombineRow(plan_.Index, plan_.Pattern, s, dstRow_.data(), n);
-    }
-    writer_.Write(y, left, dstRow_);
-  }
-
-  const Transfer& t_;
-  const TransferPlan& plan_;
-  Dib& surface_;
-  RowWriter writer_;
-  std::vector<std::uint32_t> srcRow_, dstRow_, result_, span_;
-};
-
-// Plans the transfer, then runs its strategy's row kernel over every row of
-// every clip rectangle. False only when the operation needs a source and has none.
-bool Run(const Transfer& t) {
-  bool ok = true;
-  TransferPlan planned;
-  const TransferPlan* plan = &planned;
-  if (!PlanTransfer(t, &planned, &ok)) return ok;
-  Dib& surface = *t.Dst->Surface;
-  switch (plan->Strategy) {
-    case RowStrategy::ByteCopy:
-      for (const TRect& r : plan->Rects)
-        for (int y = r.Top; y < r.Bottom; ++y)
-          ByteCopyRow(*plan, surface, y, plan->Src.Rect.Top + (y - t.DstRect.Top), r);
-      break;
-    case RowStrategy::DirectCopy:
-      for (const TRect& r : plan->Rects)
-        for (int y = r.Top; y < r.Bottom; ++y) DirectCopyRow(*plan, surface, y, plan->SourceY(y, t.DstRect.Top), r);
-      break;
-    case RowStrategy::Combine: {
-      CombineRows rows(t, *plan, surface);
-      for (const TRect& r : plan->Rects) rows.Rect(r);
-      break;
+      if (usesD) ReadRow(surface, y, r.Left, dstRow);
+      if (t.SkipColor) {
+        result = dstRow;
+        CombineRow(index, pattern, usesS ? srcRow.data() : nullptr, result.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+          if (srcRow[i] != *t.SkipColor) dstRow[i] = result[i];
+      } else {
+        CombineRow(index, pattern, usesS ? srcRow.data() : nullptr, dstRow.data(), n);
+      }
+      writer.Write(y, r.Left, dstRow);
     }
   }
   return true;

@@ -15,6 +15,9 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
+// The loader's error for a mapped file that lost rows after it was loaded.
+constexpr const char* kCutShort = "Bitmap image is not valid: the file was cut short after it was loaded";
+
 int BitsOf(TPixelFormat format) {
   switch (format) {
     case pfDevice: return 32;
@@ -205,11 +208,13 @@ void TBitmap::SetTransparentMode(TTransparentMode value) {
 void TBitmap::FreeImage() {
   if (Empty()) return;
   ReplacePixels(EmptyLike(Surface()));
+  fileCutShort_.reset();
   Changed();
 }
 
 void TBitmap::Clear() {
   ReplacePixels(Dib(0, 0, 32));
+  fileCutShort_.reset();
   handleType_ = bmDDB;
   transparentMode_ = tmAuto;
   transparentColor_ = clDefault;
@@ -218,6 +223,7 @@ void TBitmap::Clear() {
 
 void TBitmap::SetSurface(Dib pixels) {
   ReplacePixels(pixels.BitCount() == 0 ? Dib(0, 0, 32) : std::move(pixels));
+  fileCutShort_.reset();
   handleType_ = bmDIB;
   Changed();
 }
@@ -230,7 +236,10 @@ void TBitmap::Assign(const TPersistent* Source) {
   }
   if (const auto* other = dynamic_cast<const TBitmap*>(Source)) {
     // A deep copy: later writes to either leave the other alone.
-    ReplacePixels(other->Surface().Clone());
+    Dib copy = other->Surface().Clone();
+    other->CheckFileIntact();
+    ReplacePixels(std::move(copy));
+    fileCutShort_.reset();
     if (Surface().BitCount() == 0) ReplacePixels(Dib(0, 0, 32));
     handleType_ = other->handleType_;
     transparentMode_ = other->transparentMode_;
@@ -248,6 +257,7 @@ void TBitmap::Assign(const TPersistent* Source) {
     Dib pixels(graphic->Width(), graphic->Height(), 32);
     pixels.Fill(kWhite);
     ReplacePixels(std::move(pixels));
+    fileCutShort_.reset();
     handleType_ = bmDDB;
     if (!graphic->Empty()) Canvas().Draw(0, 0, graphic);
     Changed();
@@ -271,11 +281,20 @@ void TBitmap::LoadFromFile(const std::string& path) {
     return;
   }
   BmpImage image = DecodeBmpInPlace(file.Bytes, std::move(file.Holder));  // raises before anything here changes
+  if (file.CutShort && file.CutShort->load()) throw EInvalidGraphic(kCutShort);  // while it was being loaded
+  const std::uint8_t* first = image.Pixels.Empty() ? nullptr : image.Pixels.ScanLine(0);
+  const bool borrowed = first >= file.Bytes.data() && first < file.Bytes.data() + file.Bytes.size();
   SetSurface(std::move(image.Pixels));
+  if (borrowed) fileCutShort_ = std::move(file.CutShort);
+}
+
+void TBitmap::CheckFileIntact() const {
+  if (fileCutShort_ && fileCutShort_->load()) throw EInvalidGraphic(kCutShort);
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
   const std::vector<std::uint8_t> bytes = EncodeBmp(Surface());
+  CheckFileIntact();
   stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
@@ -290,6 +309,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   else
     StretchDIBits(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0, pixels.Width(), pixels.Height(), pixels,
                   canvas.CopyMode());
+  CheckFileIntact();
 }
 
 }  // namespace bellcut

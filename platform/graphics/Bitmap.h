@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 
 #include "platform/gdi/DeviceContext.h"
@@ -107,7 +108,9 @@ class TBitmap : public TGraphic {
 
   void LoadFromStream(TStream& stream) override;
   // Large uncompressed files are mapped rather than read: their rows are
-  // read from the file only when drawn (see DecodeBmpInPlace).
+  // read from the file only when drawn (see DecodeBmpInPlace). A file cut
+  // short after that cannot crash the program (see MappedFile.h); reading
+  // the bitmap then raises the loader's error, EInvalidGraphic.
   void LoadFromFile(const std::string& path) override;
   void SaveToStream(TStream& stream) const override;
 
@@ -115,6 +118,12 @@ class TBitmap : public TGraphic {
 
   // The canvas reports drawing through this.
   void CanvasChanged() { Changed(); }
+
+  // Raises EInvalidGraphic when the rows are read from a mapped file that
+  // was cut short since it was loaded, so what was read of them is not the
+  // picture. Drawing, saving and copying the bitmap check this after
+  // reading the rows.
+  void CheckFileIntact() const;
 
  private:
   [[nodiscard]] Dib& Pixels();
@@ -131,6 +140,8 @@ class TBitmap : public TGraphic {
   TTransparentMode transparentMode_ = tmAuto;
   TColor transparentColor_ = clDefault;
   std::unique_ptr<TBitmapCanvas> canvas_;
+  // Set while the pixels are borrowed from a mapped file (see LoadFromFile).
+  std::shared_ptr<const std::atomic<bool>> fileCutShort_;
 };
 
 }  // namespace bellcut

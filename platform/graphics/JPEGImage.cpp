@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -49,6 +50,7 @@ void TJPEGImage::Assign(const TPersistent* Source) {
   }
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(Source)) {
     Dib pixels = bitmap->Surface().Clone();  // before anything here changes
+    bitmap->CheckFileIntact();
     Clear();
     if (!pixels.Empty()) {
       pixels_ = std::move(pixels);
@@ -89,15 +91,19 @@ void TJPEGImage::SetGrayscale(bool value) {
   Changed();
 }
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> bytes = stream.ReadRest();
+void TJPEGImage::LoadFromStream(TStream& stream) { LoadFromBytes(stream.ReadRest()); }
+
+void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+
+void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   // The checks raise before anything here changes.
   const JpegHeader header = ReadJpegHeader(bytes);
   Dib::CheckFits(header.Width, header.Height, 24);
   // Pixels are decoded only when drawn, so a file that ends early or has
   // broken markers is looked for now, where a load error belongs. The walk
   // only finds a suspect: libjpeg has the last word and its error is the one
-  // raised, so a file it decodes cleanly is never refused. Its verdict comes
+  // raised, so a file it decodes cleanly, or with harmless warnings only
+  // (stray bytes between header segments), is never refused. Its verdict comes
   // from decoding every row into a one-pixel-wide window, which reads all of
   // the data without holding the picture (a small damaged file may declare
   // a very large one).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <memory>
 #include <type_traits>
 
@@ -15,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/graphics/JpegRestart.h"
 
 namespace bellcut {
 namespace {
@@ -25,16 +27,46 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to us
   std::jmp_buf jump;
+  // True while the markers ahead of the first scan are read: nothing of the
+  // picture's data has been met yet.
+  bool readingHeader;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Level -1 is a warning about damaged data: rejected like an error (see the
-// header). Trace messages (levels 0 and up) are ignored.
+// libjpeg's warnings (level -1) sorted by what they mean for the pixels.
+// These leave every pixel as the encoder meant it and are accepted silently:
+// - JWRN_JFIF_MAJOR: a JFIF revision this libjpeg does not know (2.01, say);
+//   the header is read as JFIF 1.x, the coded data is not affected;
+// - JWRN_BOGUS_ICC: a broken colour profile; profiles are not applied;
+// - JWRN_EXTRANEOUS_DATA while the header is read: stray bytes between the
+//   segments ahead of the first scan, skipped on the way to the next marker.
+// Every other warning means pixels made up or lost (corrupt or missing
+// entropy data, restart markers out of order, a file that ends early, scan
+// parameters that contradict the frame, an unknown colour transform whose
+// colours would be a guess) and ends the call like an error, with the
+// warning's code. That includes stray bytes met after picture data: they are
+// what is left of a damaged scan or restart interval that libjpeg read to its
+// end too early.
+bool IsHarmlessWarning(int code, bool readingHeader) {
+  switch (code) {
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+      return true;
+    case JWRN_EXTRANEOUS_DATA:
+      return readingHeader;
+    default:
+      return false;
+  }
+}
+
+// Trace messages (levels 0 and up) are ignored.
 void EmitMessage(j_common_ptr info, int msgLevel) {
-  if (msgLevel < 0) ErrorExit(info);
+  if (msgLevel >= 0) return;
+  const auto* err = reinterpret_cast<ErrorManager*>(info->err);
+  if (!IsHarmlessWarning(info->err->msg_code, err->readingHeader)) ErrorExit(info);
 }
 
 // libjpeg's default prints to stderr; we report through exceptions only.
@@ -79,6 +111,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   [[nodiscard]] Info* Get() { return &info_; }
+  void SetReadingHeader(bool value) { err_.readingHeader = value; }
 
   template <class Body>
   void Run(Body&& body) {
@@ -118,10 +151,79 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
 
 void ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
   j_decompress_ptr c = d.Get();
+  d.SetReadingHeader(true);
   d.Run([&] {
     jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(c, TRUE);
   });
+  d.SetReadingHeader(false);
+}
+
+// The source of a decode entered at a restart marker (JpegRestart.h): the
+// stand-in's head, then the file's entropy-coded data from the entry on.
+// At the end of the data it does what libjpeg's memory source does: a
+// warning and an inserted end marker.
+struct RestartSource {
+  jpeg_source_mgr pub;  // first, so libjpeg's pointer to it is a pointer to us
+  std::span<const std::uint8_t> tail;
+  int shift = 0;
+  bool tailGiven = false;
+};
+
+RestartSource* RestartSourceOf(j_decompress_ptr c) { return reinterpret_cast<RestartSource*>(c->src); }
+
+void InitRestartSource(j_decompress_ptr) {}
+void TermRestartSource(j_decompress_ptr) {}
+
+boolean FillRestartSource(j_decompress_ptr c) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  RestartSource* s = RestartSourceOf(c);
+  if (!s->tailGiven && !s->tail.empty()) {
+    s->tailGiven = true;
+    s->pub.next_input_byte = s->tail.data();
+    s->pub.bytes_in_buffer = s->tail.size();
+    return TRUE;
+  }
+  WARNMS(c, JWRN_JPEG_EOF);
+  s->pub.next_input_byte = kEnd;
+  s->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipRestartSource(j_decompress_ptr c, long count) {
+  if (count <= 0) return;
+  RestartSource* s = RestartSourceOf(c);
+  while (count > static_cast<long>(s->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(s->pub.bytes_in_buffer);
+    (void)FillRestartSource(c);
+  }
+  s->pub.next_input_byte += count;
+  s->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+// The file numbers its restart markers from its first interval, the
+// stand-in from the entry: marker n of the stand-in arrives as n + shift.
+// Any other marker goes to libjpeg's own resynchronisation, which warns.
+boolean ResyncRestartSource(j_decompress_ptr c, int desired) {
+  if (c->unread_marker == 0xD0 + ((desired + RestartSourceOf(c)->shift) & 7)) {
+    c->unread_marker = 0;
+    return TRUE;
+  }
+  return jpeg_resync_to_restart(c, desired);
+}
+
+void AttachRestartSource(j_decompress_ptr c, RestartSource& source, const JpegRestartEntry& entry) {
+  source.pub.init_source = InitRestartSource;
+  source.pub.fill_input_buffer = FillRestartSource;
+  source.pub.skip_input_data = SkipRestartSource;
+  source.pub.resync_to_restart = ResyncRestartSource;
+  source.pub.term_source = TermRestartSource;
+  source.pub.next_input_byte = entry.Head.data();
+  source.pub.bytes_in_buffer = entry.Head.size();
+  source.tail = entry.Tail;
+  source.shift = entry.Shift;
+  source.tailGiven = false;
+  c->src = &source.pub;
 }
 
 // How decoded rows become B, G, R pixels.
@@ -158,56 +260,46 @@ void InkToBgr(const std::uint8_t* src, std::uint8_t* dst, int n, bool inverted, 
   }
 }
 
-// The colour space libjpeg is asked to deliver, and how its rows become ours.
-RowKind ChooseOutputSpace(j_decompress_ptr c, bool grayscale) {
-  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
-    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
-    return RowKind::Ink;
-  }
-  if (grayscale) {
-    c->out_color_space = JCS_GRAYSCALE;
-    return RowKind::Gray;
-  }
-  c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
-  return RowKind::Bgr;
+bool IsRestartMarker(int marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
+
+// Whether libjpeg may smooth the picture across block edges: only in a
+// progressive file whose scans leave some coefficient of some component
+// unrefined (coef_bits is -1 for a coefficient never sent, otherwise the
+// precision still missing). Called after jpeg_start_decompress, which has
+// read every scan of a progressive file.
+bool BlockSmoothingPossible(j_decompress_ptr c) {
+  if (!c->progressive_mode || !c->do_block_smoothing || c->coef_bits == nullptr) return false;
+  for (int ci = 0; ci < c->num_components; ++ci)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (c->coef_bits[ci][k] != 0) return true;
+  return false;
 }
 
-// Limits decoding to the columns around the window; returns the window's
-// first column within the rows libjpeg then delivers.
-//
-// Fancy upsampling treats the edges of a cropped row as picture edges, so
-// the crop is one pixel wider than the window on each side (libjpeg then
-// moves its left edge further left to an iMCU boundary). A crop of one
-// chroma sample (two pixels) is upsampled differently even inside, so the
-// crop is at least three pixels wide.
-int CropToWindow(Decompressor& d, const TRect& win, int width) {
-  j_decompress_ptr c = d.Get();
-  JDIMENSION cropLeft = 0;
-  JDIMENSION cropWidth = c->output_width;
-  if (win.Left > 0 || win.Right < width) {
-    const int left = std::max(0, win.Left - 1);
-    const int right = std::min(width, std::max(win.Right + 1, left + 3));
-    cropLeft = static_cast<JDIMENSION>(left);
-    cropWidth = static_cast<JDIMENSION>(right - left);
-    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
-  }
-  return win.Left - static_cast<int>(cropLeft);
-}
-
-// One delivered row (from column on) converted into outWidth pixels of ours.
-void ConvertRow(RowKind kind, const std::uint8_t* src, std::uint8_t* dst, int column, int outWidth, bool inverted,
-                bool grayscale) {
-  switch (kind) {
-    case RowKind::Bgr:
-      std::copy_n(src + static_cast<std::size_t>(column) * 3, static_cast<std::size_t>(outWidth) * 3, dst);
-      break;
-    case RowKind::Gray:
-      GrayToBgr(src + column, dst, outWidth);
-      break;
-    case RowKind::Ink:
-      InkToBgr(src + static_cast<std::size_t>(column) * 4, dst, outWidth, inverted, grayscale);
-      break;
-  }
+// The entropy decoder stops at the first marker it meets in the coded data
+// and goes on with zeros. The Huffman decoder warns when it runs out of bits
+// (rows later, maybe below the window); the arithmetic decoder never does,
+// since for it zeros after the data are legal. libjpeg reports an unexpected
+// restart marker only when it reaches the next restart interval, or at the
+// end of the file. So a restart marker met where none can be is damage in
+// what was decoded: in a file without restart intervals, or while the scan
+// goes on, any but the one that ends the current interval. Returns the
+// warning's code for that damage, 0 for none. Other markers are left to
+// libjpeg: met early, they end the data legally (arithmetic coding) or draw
+// its warning as soon as a bit is missing (Huffman coding).
+// A decode entered at a restart marker numbers its intervals from the entry:
+// the file's numbers run shift ahead (JpegRestart.h).
+int UnexpectedMarker(j_decompress_ptr c, int shift) {
+  const int marker = c->unread_marker;
+  if (!IsRestartMarker(marker)) return 0;
+  if (c->restart_interval == 0) return JWRN_HIT_MARKER;
+  if (c->input_iMCU_row >= c->total_iMCU_rows) return 0;  // a trailing one, which libjpeg skips
+  // Restart intervals count MCUs; a single-component scan has one MCU row
+  // per block row of the component.
+  const long rowsPerIMCU = c->comps_in_scan == 1 ? c->cur_comp_info[0]->v_samp_factor : 1;
+  const long decoded = static_cast<long>(c->input_iMCU_row) * rowsPerIMCU * static_cast<long>(c->MCUs_per_row);
+  if (decoded == 0) return JWRN_MUST_RESYNC;
+  const long interval = (decoded - 1) / static_cast<long>(c->restart_interval);
+  return marker - JPEG_RST0 == static_cast<int>((interval + shift) % 8) ? 0 : JWRN_MUST_RESYNC;
 }
 
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
@@ -222,20 +314,69 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
   const TRect win = window != nullptr ? window->Intersect(whole) : whole;
   if (win.IsEmpty()) return Dib(0, 0, 24);
 
-  const RowKind kind = ChooseOutputSpace(c, grayscale);
+  // With restart markers the decode may begin at the interval that holds
+  // the row above the window (fancy upsampling blends that row's chroma
+  // into the window's first row), so the rows above it are never decoded.
+  // The stand-in picture's rows start at entryRow.
+  int entryRow = 0;
+  std::optional<JpegRestartEntry> entry;
+  RestartSource source{};
+  if (window != nullptr && win.Top > 1) entry = FindRestartEntry(data, win.Top - 1);
+  if (entry) {
+    d.SetReadingHeader(true);
+    d.Run([&] {
+      jpeg_abort_decompress(c);
+      AttachRestartSource(c, source, *entry);
+      jpeg_read_header(c, TRUE);
+    });
+    d.SetReadingHeader(false);
+    entryRow = entry->FirstRow;
+  }
+
+  RowKind kind = RowKind::Bgr;
+  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
+    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
+    kind = RowKind::Ink;
+  } else if (grayscale) {
+    c->out_color_space = JCS_GRAYSCALE;
+    kind = RowKind::Gray;
+  } else {
+    c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
+  }
   const bool inverted = c->saw_Adobe_marker != 0;
+
   d.Run([&] { jpeg_start_decompress(c); });
-  const int column = CropToWindow(d, win, width);
+
+  // Columns outside the window are cut off where that leaves the window's
+  // pixels as a full decode has them. Cropped rows are upsampled as if the
+  // crop's edges were the picture's, so the crop reaches one whole iMCU
+  // column beyond the window on each side (libjpeg then moves its left edge
+  // further left to an iMCU boundary): one pixel is not enough where
+  // components are sampled at three different rates (4x1, 2x1, 1x1). A crop
+  // is also kept at least three pixels wide, since one chroma sample alone
+  // is upsampled differently. A progressive file whose scans leave some
+  // coefficients unrefined is smoothed across block edges, also across the
+  // crop's, so it is decoded at full width.
+  JDIMENSION cropLeft = 0;
+  JDIMENSION cropWidth = c->output_width;
+  if ((win.Left > 0 || win.Right < width) && !BlockSmoothingPossible(c)) {
+    const int margin = c->max_h_samp_factor * DCTSIZE;
+    const int left = std::max(0, win.Left - margin);
+    const int right = std::min(width, std::max(win.Right + margin, left + 3));
+    cropLeft = static_cast<JDIMENSION>(left);
+    cropWidth = static_cast<JDIMENSION>(right - left);
+    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
+  }
+  const int column = win.Left - static_cast<int>(cropLeft);
   const int outWidth = win.Width();
 
   Dib result = Dib::Uninitialized(outWidth, win.Height(), 24);
-  // Rows that need no conversion are decoded straight into the result.
   const bool direct = kind == RowKind::Bgr && column == 0 && static_cast<int>(c->output_width) == outWidth;
   const std::size_t rowStride = static_cast<std::size_t>(c->output_width) * c->output_components;
   constexpr int kBatch = 16;
   std::vector<std::uint8_t> buffer(direct ? 0 : rowStride * kBatch);
 
-  if (win.Top > 0) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top)); });
+  if (win.Top > entryRow) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top - entryRow)); });
 
   d.Run([&] {
     std::array<JSAMPROW, kBatch> rows;
@@ -245,12 +386,28 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
       for (int i = 0; i < want; ++i)
         rows[i] = direct ? result.ScanLine(y + i) : buffer.data() + rowStride * static_cast<std::size_t>(i);
       const int got = static_cast<int>(jpeg_read_scanlines(c, rows.data(), static_cast<JDIMENSION>(want)));
-      if (!direct)
-        for (int i = 0; i < got; ++i)
-          ConvertRow(kind, rows[i], result.ScanLine(y + i), column, outWidth, inverted, grayscale);
+      if (!direct) {
+        for (int i = 0; i < got; ++i) {
+          const std::uint8_t* src = rows[i];
+          std::uint8_t* dst = result.ScanLine(y + i);
+          switch (kind) {
+            case RowKind::Bgr:
+              std::copy_n(src + static_cast<std::size_t>(column) * 3, static_cast<std::size_t>(outWidth) * 3, dst);
+              break;
+            case RowKind::Gray:
+              GrayToBgr(src + column, dst, outWidth);
+              break;
+            case RowKind::Ink:
+              InkToBgr(src + static_cast<std::size_t>(column) * 4, dst, outWidth, inverted, grayscale);
+              break;
+          }
+        }
+      }
       y += got;
     }
   });
+  // Damage that libjpeg met in the data read so far but has not warned of.
+  if (const int code = UnexpectedMarker(c, entry ? entry->Shift : 0); code != 0) throw EJPEG(code);
   // Destroying the object aborts decompression without reading the rest.
   return result;
 }

@@ -5,14 +5,17 @@
 // libjpeg's message code ("JPEG エラー #%d"); libjpeg's objects are destroyed
 // first, so nothing leaks and libjpeg never ends the process.
 //
-// Warnings: libjpeg's warnings (corrupt entropy data, extraneous bytes before
-// a marker, a file that ends early and would be padded with grey, an unknown
-// JFIF revision, ...) are treated exactly like errors: the call raises EJPEG
-// with the warning's message code and returns no picture. A damaged file is
-// never shown half grey as if it were good, and a small damaged file cannot
-// make the decoder fill a large declared picture with padding. Because only
-// the part of the data that a call reads is checked, a windowed decode of the
-// undamaged top part of a file that is damaged further down succeeds.
+// Warnings are sorted by what they mean for the pixels (the list is in
+// JpegCodec.cpp): those that leave every pixel as the encoder meant it (an
+// unknown JFIF revision, stray bytes between the header segments) are
+// accepted silently; those that mean pixels were made up or lost (corrupt
+// entropy data, a premature end, restart markers out of order, ...) end the
+// call like an error, with the warning's message code. A marker that libjpeg
+// has met where coded data belongs, in the data a call has decoded, is such
+// damage too, even where libjpeg would warn only later or never. Only the
+// data a call decodes is checked: a windowed decode of an undamaged part of
+// a file that is damaged further down succeeds, with the pixels of the
+// undamaged file.
 //
 // Size limits: a declared picture size is checked against Dib::CheckFits
 // (EOutOfResources) before libjpeg allocates its decoding buffers, and
@@ -64,8 +67,8 @@ inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 
 // Only the part of the picture inside window (picture coordinates, clipped to
 // the picture), with the same pixels a full decode has there. Rows above the
-// window are skipped, columns outside it are not converted where libjpeg can
-// avoid it, and decoding stops after the window's last row. An empty
+// window are skipped, columns outside it are cropped where that cannot change
+// the window's pixels, and decoding stops after the window's last row. An empty
 // intersection gives an empty 24-bit surface (the header is still checked).
 [[nodiscard]] Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window,
                                  bool grayscale = false);

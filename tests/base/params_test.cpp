@@ -58,14 +58,23 @@ TEST_F(Parameters, CommandLineSkipsTheProgramNameAndJoinsBackToThePath) {
   EXPECT_EQ(ParamCount(), 0);
 }
 
-TEST_F(Parameters, ProcessArgumentsAreTakenAsGiven) {
-  const char* argv[] = {"/usr/bin/bellcut", "a b.jpg", "", "c"};
-  SetProcessArguments(4, argv);
-  EXPECT_EQ(ParamCount(), 3);
+// The argument vector and the splitter agree: an empty argument is an empty
+// pair of quotes, skipped; blanks inside an argument stay.
+TEST_F(Parameters, ProcessArgumentsSkipEmptyOnesAsTheSplitterDoes) {
+  const char* argv[] = {"/usr/bin/bellcut", "", "a b.jpg", "", "c", ""};
+  SetProcessArguments(6, argv);
+  EXPECT_EQ(ParamCount(), 2);
   EXPECT_EQ(ParamStr(0), "/usr/bin/bellcut");
   EXPECT_EQ(ParamStr(1), "a b.jpg");
-  EXPECT_EQ(ParamStr(2), "");
-  EXPECT_EQ(ParamStr(3), "c");
+  EXPECT_EQ(ParamStr(2), "c");
+  SetCommandLine(R"(bellcut "" "a b.jpg" "" c "")");
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(ParamStr(1), "a b.jpg");
+  EXPECT_EQ(ParamStr(2), "c");
+
+  const char* onlyEmpty[] = {"/usr/bin/bellcut", "", ""};
+  SetProcessArguments(3, onlyEmpty);
+  EXPECT_EQ(ParamCount(), 0);
 }
 
 TEST_F(Parameters, RelativeProgramNameResolvesToTheRunningFile) {

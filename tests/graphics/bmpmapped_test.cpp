@@ -15,9 +15,12 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/MappedFile.h"
+#include "platform/base/Streams.h"
 #include "platform/gdi/Dib.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BmpCodec.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/JPEGImage.h"
 
 namespace bellcut {
 namespace {
@@ -126,6 +129,42 @@ TEST_F(MappedBmp, RowsThatCannotBeBorrowedAreCopied) {
   TBitmap bitmap;
   EXPECT_THROW(bitmap.LoadFromFile((dir / "cut.bmp").string()), EInvalidGraphic);
   EXPECT_TRUE(bitmap.Empty());
+}
+
+// A file cut short between the load and the drawing. Its lost rows used to
+// kill the process with SIGBUS when they were read; now they read as zeros
+// and whatever read them raises the loader's error. Bottom-up rows: cutting
+// the file in half loses the top half of the picture.
+TEST_F(MappedBmp, BmpTruncatedBetweenLoadAndDrawGivesTheLoadersErrorNotASignal) {
+  const Dib picture = Pattern(701, 600, 24);
+  const Bytes file = EncodeBmp(picture);
+  for (const std::size_t keep : {std::size_t{0}, file.size() / 2}) {
+    SCOPED_TRACE(keep);
+    const fs::path path = Write("p.bmp", file);
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path.string());
+    TBitmap target;
+    target.SetSize(701, 600);
+    target.Canvas().Draw(0, 0, &bitmap);  // intact: no error
+    fs::resize_file(path, keep);
+
+    TBitmap other;
+    other.SetSize(701, 600);
+    try {
+      other.Canvas().Draw(0, 0, &bitmap);
+      ADD_FAILURE() << "drawn without an error";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(e.Message().rfind("Bitmap image is not valid: ", 0), 0u) << e.Message();
+    }
+    TBitmap copy;
+    EXPECT_THROW(copy.Assign(&bitmap), EInvalidGraphic);
+    EXPECT_TRUE(copy.Empty());
+    TJPEGImage jpeg;
+    EXPECT_THROW(jpeg.Assign(&bitmap), EInvalidGraphic);
+    TMemoryStream saved;
+    EXPECT_THROW(bitmap.SaveToStream(saved), EInvalidGraphic);
+    EXPECT_EQ(saved.Size(), 0);
+  }
 }
 
 TEST_F(MappedBmp, FilesThatCannotBeMapped) {

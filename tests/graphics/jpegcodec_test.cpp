@@ -1,15 +1,22 @@
 #include "platform/graphics/JpegCodec.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// For libjpeg's message codes only.
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/base/Exceptions.h"
 #include "support/TestData.h"
@@ -166,10 +173,13 @@ TEST(JpegDecode, UnsupportedFilesRaiseEjpeg) {
   }
 }
 
-// Warnings are refused like errors, so every damaged file fails, and it fails
-// on the first problem libjpeg reports: the one djpeg prints first.
-TEST(JpegDecode, DamagedFilesFailOnTheirFirstProblem) {
+// libjpeg's warnings sorted by what they mean for the pixels: every damaged
+// file fails on the first problem djpeg reports, or, where that is a harmless
+// warning (stray bytes between header segments, an unknown JFIF revision), on
+// a later one of libjpeg's full report, never on the harmless one.
+TEST(JpegDecode, DamagedFilesFailOnTheirFirstDamagingProblem) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/corrupt");
+  const bool haveDjpeg = test::CommandExists("djpeg");
   const auto outcomes = DjpegOutcomes();
   int warnings = 0, fatal = 0;
   for (const fs::path& file : FilesIn("corrupt")) {
@@ -184,8 +194,24 @@ TEST(JpegDecode, DamagedFilesFailOnTheirFirstProblem) {
       ASSERT_FALSE(prefix.empty()) << "code " << e.Code();
       const auto it = outcomes.find(name);
       ASSERT_NE(it, outcomes.end());
-      EXPECT_EQ(it->second.second.substr(0, prefix.size()), prefix) << "djpeg: " << it->second.second;
       (it->second.first == 2 ? warnings : fatal)++;
+      const std::string& first = it->second.second;  // djpeg shows only its first warning
+      if (first.rfind(FixedPrefix(JWRN_EXTRANEOUS_DATA), 0) == 0 || first.rfind("Warning: unknown JFIF", 0) == 0) {
+        // After a harmless warning: a later line of libjpeg's full report.
+        if (!haveDjpeg) continue;
+        const auto trace =
+            test::RunCapture("djpeg -verbose -verbose -verbose " + test::Quoted(file) + " 2>&1 >/dev/null || true");
+        ASSERT_TRUE(trace.has_value());
+        const std::string text(trace->begin(), trace->end());
+        // Our BGR output is refused for some broken frames before libjpeg
+        // gets as far as djpeg's RGB output does.
+        if (prefix != FixedPrefix(JERR_CONVERSION_NOTIMPL)) {
+          EXPECT_NE(text.find("\n" + prefix), std::string::npos) << "not reported by libjpeg: " << prefix;
+        }
+        EXPECT_NE(prefix, FixedPrefix(JWRN_EXTRANEOUS_DATA));
+        continue;
+      }
+      EXPECT_EQ(first.substr(0, prefix.size()), prefix) << "djpeg: " << first;
     }
   }
   // Both kinds of damage are part of the material.
@@ -245,6 +271,21 @@ TEST(JpegDecode, OversizedDeclarationIsRefusedBeforeAllocation) {
   EXPECT_EQ(h.Height, 60000);
   EXPECT_THROW((void)DecodeJpeg(data), EOutOfResources);
   EXPECT_THROW((void)DecodeJpegRect(data, Bounds(0, 0, 10, 10)), EOutOfResources);
+}
+
+// A picture with smooth and sharp detail and an odd size (partial MCUs).
+Dib TestPicture(int w, int h) {
+  Dib dib(w, h, 24);
+  std::mt19937 generator(7);  // fixed generator state
+  std::uniform_int_distribution<int> noise(-12, 12);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = dib.ScanLine(y) + 3 * x;
+      p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise(generator), 0, 255));
+      p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / h + noise(generator), 0, 255));
+      p[2] = static_cast<std::uint8_t>(((x / 7 + y / 5) % 2) * 200 + 30);
+    }
+  return dib;
 }
 
 // ---------------------------------------------------------------------------
@@ -319,23 +360,164 @@ TEST(JpegDecodeRect, WindowIsClippedToThePicture) {
   }
 }
 
+// A libjpeg-turbo tool run on bytes; nullopt when it fails.
+std::optional<std::vector<std::uint8_t>> Tool(const std::string& command, const std::vector<std::uint8_t>& input,
+                                              const std::string& suffix = ".jpg") {
+  const fs::path in = fs::temp_directory_path() / ("bellcut_tool_" + std::to_string(::getpid()) + suffix);
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+  auto out = test::RunCapture(command + " " + test::Quoted(in));
+  fs::remove(in);
+  return out;
+}
+
+std::vector<std::uint8_t> Ppm(const Dib& dib) {
+  const fs::path path = fs::temp_directory_path() / ("bellcut_ppm_" + std::to_string(::getpid()) + ".ppm");
+  test::WritePpm(dib, path);
+  auto bytes = ReadBytes(path);
+  fs::remove(path);
+  return bytes;
+}
+
+// Windows decoded from files that libjpeg-turbo's own cropped decode gets
+// wrong: a progressive file sampled 1x4 whose chroma never gets its AC
+// coefficients (so libjpeg smooths across blocks, also across a crop's
+// edges), and a sequential one whose components use three sampling rates.
+TEST(JpegDecodeRect, WindowsWhereCroppingCanDifferEqualTheFullDecode) {
+  if (!test::CommandExists("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+  const fs::path script = fs::temp_directory_path() / ("bellcut_scans_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(script) << "0,1,2: 0-0, 0, 0;\n0: 1-9, 0, 0;\n0: 10-41, 0, 2;\n0: 10-41, 2, 1;\n0: 10-41, 1, 0;\n";
+  const auto ppm = Ppm(TestPicture(149, 227));
+  struct Case {
+    const char* what;
+    std::string options;
+  };
+  const Case cases[] = {{"progressive 1x4, chroma DC only", "-sample 1x4,1x1,1x1 -scans " + test::Quoted(script)},
+                        {"sequential 4x1, 2x1, 1x1", "-sample 4x1,2x1,1x1"}};
+  std::vector<std::vector<std::uint8_t>> files;
+  for (const Case& c : cases) files.push_back(Tool("cjpeg -quality 75 " + c.options, ppm, ".ppm").value());
+  fs::remove(script);
+  if (fs::is_directory(JpegDir() / ".." / "jpeg-window"))
+    files.push_back(ReadBytes(JpegDir() / ".." / "jpeg-window" / "cropped-differs-1.jpg"));
+  std::mt19937 generator(77);  // fixed generator state: the same windows every run
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(f < std::size(cases) ? cases[f].what : "cropped-differs-1.jpg");
+    const Dib full = DecodeJpeg(files[f]);
+    const int w = full.Width(), h = full.Height();
+    std::vector<TRect> windows = {Bounds(131, 200, 18, 27), Bounds(69, 167, 14, 1), Bounds(1, 0, w - 2, h)};
+    for (int i = 0; i < 80; ++i) {
+      const int x = std::uniform_int_distribution<int>(0, w - 1)(generator);
+      const int y = std::uniform_int_distribution<int>(0, h - 1)(generator);
+      windows.push_back(Bounds(x, y, std::uniform_int_distribution<int>(1, std::min(40, w - x))(generator),
+                               std::uniform_int_distribution<int>(1, h - y)(generator)));
+    }
+    for (const TRect& r : windows) {
+      SCOPED_TRACE(testing::Message() << "window " << r.Left << "," << r.Top << " " << r.Width() << "x"
+                                      << r.Height());
+      ASSERT_TRUE(SamePixels(test::CropOf(full, r), DecodeJpegRect(files[f], r)));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damage and harmless warnings in files made here
+
+// Where the entropy-coded data of the (only) scan begins and ends.
+std::pair<std::size_t, std::size_t> ScanData(const std::vector<std::uint8_t>& file) {
+  std::size_t pos = 2;
+  while (!(file[pos] == 0xFF && file[pos + 1] == 0xDA)) pos += 2 + (file[pos + 2] << 8 | file[pos + 3]);
+  return {pos + 2 + (file[pos + 2] << 8 | file[pos + 3]), file.size() - 2};
+}
+
+// Offsets of the restart markers' code bytes, in order.
+std::vector<std::size_t> RestartMarkers(const std::vector<std::uint8_t>& file) {
+  const auto [begin, end] = ScanData(file);
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i + 1 < end; ++i)
+    if (file[i] == 0xFF && file[i + 1] >= 0xD0 && file[i + 1] <= 0xD7) out.push_back(i + 1);
+  return out;
+}
+
+// A marker where coded data should be: at a fraction of the scan's data, or
+// in the middle of the restart interval of MCU row `row` (one row per
+// interval), or that row's closing restart marker renumbered.
+enum class Damage : std::uint8_t { MarkerAtFraction, MarkerInRow, RenumberedRestart };
+
+std::vector<std::uint8_t> Damaged(std::vector<std::uint8_t> file, Damage kind, double where) {
+  const auto [begin, end] = ScanData(file);
+  std::size_t at = begin + static_cast<std::size_t>(static_cast<double>(end - begin) * where);
+  if (kind != Damage::MarkerAtFraction) {
+    const auto markers = RestartMarkers(file);
+    const auto row = static_cast<std::size_t>(where);
+    if (kind == Damage::RenumberedRestart) {
+      file[markers.at(row)] = static_cast<std::uint8_t>(0xD0 + (file[markers.at(row)] - 0xD0 + 3) % 8);
+      return file;
+    }
+    at = (markers.at(row - 1) + markers.at(row)) / 2;
+  }
+  file[at] = 0xFF;
+  file[at + 1] = 0xD5;
+  return file;
+}
+
+// Damage that libjpeg notices while decoding the window is an error with the
+// warning's code, with and without restart markers, Huffman or arithmetic
+// coded (whose decoder meets a marker without a word); the same damage below
+// the window is never read, and the window is the intact picture's.
+TEST(JpegDecodeRect, DamageInTheWindowIsAnErrorDamageBelowIsNotRead) {
+  if (!test::CommandExists("jpegtran")) GTEST_SKIP() << "jpegtran not installed";
+  const auto intact = EncodeJpeg(TestPicture(64, 320), 90);  // 20 MCU rows of 16 lines
+  const TRect window = Rect(8, 96, 56, 224);                  // MCU rows 6 to 13
+  const Dib expected = test::CropOf(DecodeJpeg(intact), window);
+  struct Case {
+    const char* coding;  // jpegtran options
+    Damage kind;
+    double inside, below;  // fraction, or MCU row
+  };
+  const Case cases[] = {
+      {"", Damage::MarkerAtFraction, 0.5, 0.93},
+      {"-arithmetic", Damage::MarkerAtFraction, 0.5, 0.93},
+      {"-restart 1", Damage::MarkerInRow, 10, 18},
+      {"-arithmetic -restart 1", Damage::MarkerInRow, 10, 18},
+      {"-restart 1", Damage::RenumberedRestart, 10, 18},
+      {"-arithmetic -restart 1", Damage::RenumberedRestart, 10, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "jpegtran " << c.coding << ", damage " << static_cast<int>(c.kind));
+    const auto coded = Tool(std::string("jpegtran -copy none ") + c.coding, intact).value();
+    ASSERT_TRUE(SamePixels(expected, DecodeJpegRect(coded, window)));
+    try {
+      (void)DecodeJpegRect(Damaged(coded, c.kind, c.inside), window);
+      ADD_FAILURE() << "damage in the window decoded";
+    } catch (const EJPEG& e) {
+      EXPECT_EQ(FixedPrefix(e.Code()).rfind("Corrupt JPEG data", 0), 0u) << JpegMessageText(e.Code());
+    }
+    const auto below = Damaged(coded, c.kind, c.below);
+    EXPECT_TRUE(SamePixels(expected, DecodeJpegRect(below, window)));
+    EXPECT_THROW((void)DecodeJpeg(below), EJPEG) << "the damage below is real";
+  }
+}
+
+// Warnings that leave the pixels as encoded: the file decodes to the same
+// pixels as without the cause.
+TEST(JpegDecode, HarmlessHeaderWarningsAreAccepted) {
+  const auto intact = EncodeJpeg(TestPicture(40, 24), 90);
+  const Dib expected = DecodeJpeg(intact);
+  auto jfif201 = intact;  // APP0 right after SOI: "JFIF\0", then major, minor
+  ASSERT_EQ(std::string(jfif201.begin() + 6, jfif201.begin() + 11), std::string("JFIF\0", 5));
+  jfif201[11] = 2;
+  jfif201[12] = 1;
+  auto stray = intact;  // two stray bytes before the segment after APP0
+  const std::size_t next = 4 + (intact[4] << 8 | intact[5]);
+  stray.insert(stray.begin() + static_cast<long>(next), {0x12, 0x34});
+  for (const auto& file : {jfif201, stray}) {
+    EXPECT_TRUE(SamePixels(expected, DecodeJpeg(file)));
+    EXPECT_TRUE(SamePixels(test::CropOf(expected, Rect(3, 5, 20, 17)), DecodeJpegRect(file, Rect(3, 5, 20, 17))));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Encoding
-
-// A picture with smooth and sharp detail and an odd size (partial MCUs).
-Dib TestPicture(int w, int h) {
-  Dib dib(w, h, 24);
-  std::mt19937 generator(7);  // fixed generator state
-  std::uniform_int_distribution<int> noise(-12, 12);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = dib.ScanLine(y) + 3 * x;
-      p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise(generator), 0, 255));
-      p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / h + noise(generator), 0, 255));
-      p[2] = static_cast<std::uint8_t>(((x / 7 + y / 5) % 2) * 200 + 30);
-    }
-  return dib;
-}
 
 TEST(JpegEncode, BytesEqualCjpegWithTheSameSettings) {
   if (!test::CommandExists("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
