@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "platform/base/Params.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/FontEngine.h"
 
 #ifndef BELLCUT_VERSION
 #define BELLCUT_VERSION "0.0.0"
@@ -52,6 +55,13 @@ int RunApplication() {
 }
 
 int BellcutMain(int argc, const char* const* argv) {
+  // A run allocates and frees surfaces of the window's size again and again
+  // (face images, composition buffers, copies); by default each large block
+  // is a fresh mapping whose pages the kernel faults in one by one. Kept in
+  // the heap, freed blocks are reused warm. A run is short, so memory given
+  // back early would gain nothing.
+  (void)::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  (void)::mallopt(M_TRIM_THRESHOLD, 512 << 20);
   SetProcessArguments(argc, argv);
   // A single --help or --version is an option only when no file has that name.
   if (argc == 2 && !FileExists(argv[1])) {
@@ -66,6 +76,10 @@ int BellcutMain(int argc, const char* const* argv) {
     }
   }
   Application.SetCloseWhenIdle(true);
+  // The window's caption needs the fonts, whose configuration takes a while
+  // to load: that happens on the second core while the form is read and the
+  // picture decoded.
+  FontEngine::PrepareInBackground();
   return RunApplication();
 }
 

@@ -37,6 +37,11 @@ class TCanvas : public TPersistent {
 
   // The DC the canvas draws on; made by CreateHandle when none is bound.
   [[nodiscard]] HDC Handle();
+  // The DC with the current brush, pen and font selected and its text colour,
+  // background colour and background mode taken from them: for GDI calls
+  // made on the DC directly (DrawTextA in the canvas font, a BitBlt whose
+  // raster operation uses the brush). Null when the canvas has no DC.
+  [[nodiscard]] HDC PreparedHandle() { return RequiredState(); }
   // Binds a DC made elsewhere (null unbinds). The canvas does not own it;
   // on unbinding it selects the DC's stock objects back.
   void SetHandle(HDC value);

@@ -123,6 +123,32 @@ TEST_F(CanvasTest, MaskBlitThroughCanvasHandles) {
   EXPECT_EQ(face.Canvas().Pixels(2, 0), clMaroon);
 }
 
+// GDI calls made on the DC directly see the canvas's own brush, pen and
+// font, with the text colour and background mode they imply.
+TEST_F(CanvasTest, PreparedHandleSelectsTheCurrentObjects) {
+  TBitmap bitmap(4, 4);
+  TCanvas& c = bitmap.Canvas();
+  c.Brush().SetColor(clMaroon);
+  c.Brush().SetStyle(bsClear);
+  c.Pen().SetColor(clTeal);
+  c.Font().SetColor(clNavy);
+  HDC dc = c.PreparedHandle();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), static_cast<HGDIOBJ>(c.Brush().Handle()));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), static_cast<HGDIOBJ>(c.Pen().Handle()));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), static_cast<HGDIOBJ>(c.Font().Handle()));
+  EXPECT_EQ(GetTextColor(dc), ColorToRGB(clNavy));
+  EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+  // A solid brush with a pattern raster operation: no canvas drawing call needed first.
+  c.Brush().SetStyle(bsSolid);
+  dc = c.PreparedHandle();
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  PatBlt(dc, 0, 0, 4, 4, PATCOPY);
+  EXPECT_EQ(c.Pixels(3, 3), clMaroon);
+  TCanvas unbound;
+  EXPECT_EQ(unbound.PreparedHandle(), nullptr);
+}
+
 TEST_F(CanvasTest, ChangeEventsBracketDrawing) {
   TBitmap bitmap(2, 2);
   std::string log;

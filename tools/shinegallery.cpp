@@ -1,0 +1,150 @@
+// Draws rows of shine speed buttons on the headless desktop and saves the
+// window as a PNG (the README's picture of them):
+//
+//   shinegallery OUTPUT.png
+//
+// Row 1: the five draw states with the default (normal) frame. Row 2: the
+// flat and enclosed frames, up and down, and a flat one under the pointer. Row 3: gradient faces, caption copies and
+// active glyph images.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/controls/Controls.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/windowing/Desktop.h"
+#include "platform/windowing/WinUser.h"
+#include "shinespdbtn/ShineSpeedButton.h"
+
+namespace bellcut {
+namespace {
+
+class TGalleryHost : public TCustomControl {
+ public:
+  explicit TGalleryHost(TComponent* owner) : TCustomControl(owner) {
+    SetVisible(false);
+    SetColor(clBtnFace);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TCustomControl::CreateParams(p);
+    p.Style = WS_POPUP | WS_CLIPCHILDREN;
+  }
+};
+
+// A button shown in a chosen state, as the pointer and the group would
+// leave it.
+class TShowcaseButton : public TShineSpeedButton {
+ public:
+  using TShineSpeedButton::TShineSpeedButton;
+  void Show(TShineDrawState s) {
+    FState = s;
+    Invalidate();
+  }
+};
+
+// A 16 x 16 glyph: a blue diamond with a white core on an olive key colour.
+std::unique_ptr<TBitmap> DiamondGlyph() {
+  auto g = std::make_unique<TBitmap>();
+  g->SetPixelFormat(pf32bit);
+  g->SetSize(16, 16);
+  TCanvas& c = g->Canvas();
+  c.Brush().SetColor(clOlive);
+  c.FillRect(TRect{0, 0, 16, 16});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int d = (x > 7 ? x - 8 : 7 - x) + (y > 7 ? y - 8 : 7 - y);
+      if (d < 7) c.SetPixels(x, y, d < 3 ? clWhite : clBlue);
+    }
+  return g;
+}
+
+int Run(const std::string& output) {
+  ResetDesktop(DesktopOptions{800, 600, false});
+  auto host = std::make_unique<TGalleryHost>(nullptr);
+  host->SetBounds(0, 0, 600, 150);
+  const std::unique_ptr<TBitmap> glyph = DiamondGlyph();
+  const auto make = [&](int col, int row, const char* caption) {
+    auto* b = TComponent::MakeOwned<TShowcaseButton>(host.get());
+    b->SetBounds(10 + col * 116, 10 + row * 46, 106, 34);
+    b->SetParent(host.get());
+    b->SetCaption(caption);
+    b->SetGlyph(glyph.get());
+    return b;
+  };
+
+  // Row 1: the states.
+  make(0, 0, "Up");
+  make(1, 0, "Active")->Show(dsActiveUp);
+  make(2, 0, "Pressed")->Show(dsActiveDown);
+  make(3, 0, "Down")->Show(dsDown);
+  make(4, 0, "Disabled")->SetEnabled(false);
+
+  // Row 2: flat, normal and enclosed frames, up then down.
+  const struct {
+    TFrameType type;
+    const char* name;
+  } frames[] = {{ftFlatFrame, "Flat"}, {ftEnclosedFrame, "Enclosed"}};
+  int col = 0;
+  for (const auto& f : frames) {
+    auto* up = make(col++, 1, f.name);
+    up->SetFrameType(f.type);
+    auto* down = make(col++, 1, f.name);
+    down->SetFrameType(f.type);
+    down->Show(dsDown);
+  }
+  auto* flatActive = make(col++, 1, "Flat");
+  flatActive->SetFrameType(ftFlatFrame);
+  flatActive->SetActiveImage(aiFrameLight2);
+  flatActive->Show(dsActiveUp);
+
+  // Row 3: gradients, caption copies, active image types.
+  auto* grad = make(0, 2, "Gradient");
+  grad->Colors().SetColor(static_cast<TColor>(RGB(250, 250, 255)));
+  grad->Colors().SetGradColor(static_cast<TColor>(RGB(90, 120, 200)));
+  grad->Colors().SetGradation(true);
+  grad->Font().SetColor(clWhite);
+  grad->SetFontShadow(clNavy);
+  auto* vgrad = make(1, 2, "Vertical");
+  vgrad->Colors().SetColor(clWhite);
+  vgrad->Colors().SetGradColor(static_cast<TColor>(RGB(200, 170, 90)));
+  vgrad->Colors().SetGradVertical(true);
+  vgrad->Colors().SetGradation(true);
+  vgrad->SetFontHighlight(clWhite);
+  vgrad->SetFontShadow(clGray);
+  auto* pressedGrad = make(2, 2, "Pressed");
+  pressedGrad->PressedColors().SetColor(static_cast<TColor>(RGB(90, 120, 200)));
+  pressedGrad->PressedColors().SetGradColor(clWhite);
+  pressedGrad->PressedColors().SetGradation(true);
+  pressedGrad->Show(dsActiveDown);
+  auto* xorLight = make(3, 2, "XorLight");
+  xorLight->SetActiveImage(aiXorLight);
+  xorLight->Show(dsActiveUp);
+  auto* gray = make(4, 2, "Grayscale");
+  gray->SetDisabledImage(diGrayscale);
+  gray->SetEnabled(false);
+
+  host->SetBounds(0, 0, 10 + 5 * 116, 10 + 3 * 46);
+  host->Show();
+  desktop::Pump();
+  desktop::SaveWindowScreenshot(host->Handle(), output);
+  return 0;
+}
+
+}  // namespace
+}  // namespace bellcut
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: shinegallery OUTPUT.png\n");
+    return 2;
+  }
+  try {
+    return bellcut::Run(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shinegallery: %s\n", e.what());
+    return 1;
+  }
+}
