@@ -76,6 +76,7 @@ void TMainForm1::FormCreate(TObject*) {
   if (!IsAcceptedExtension(FileExt)) return;
   const std::string path = FileName.substr(0, FileName.size() - 1);
   if (!IsRegularFile(path)) return;
+  imageWithoutPicture_ = TPoint{Image1->Width(), Image1->Height()};
   Image1->Picture()->LoadFromFile(path);
 }
 
@@ -100,6 +101,7 @@ void TMainForm1::Timer1Timer(TObject* Sender) {
 }
 
 void TMainForm1::FirstTick() {
+  const int clientW = ClientWidth(), clientH = ClientHeight();
   const int w = Image1->Width(), h = Image1->Height();
   const TClientFit fit = FitClient(w, h);
   if (fit.Resize && fit.WidthFirst) {
@@ -109,7 +111,25 @@ void TMainForm1::FirstTick() {
     SetClientHeight(fit.Side);
     SetClientWidth(fit.Side);
   }
-  DrawPictureCentred();
+  try {
+    DrawPictureCentred();
+  } catch (...) {
+    // A picture is read only here, when it is drawn (a JPEG is decoded, a
+    // large BMP read from its file), so damage can show up at this point
+    // rather than at load. It then ends like a picture that could not be
+    // loaded: the picture is dropped, the image and the client area go back
+    // to their sizes without a picture and the half-drawn surface is
+    // discarded. The error is raised once; the first tick is redone at the
+    // next tick and now flies and saves the white square of a run without a
+    // picture. Were the picture kept, every later tick would fail the same
+    // way and the error display would never stop coming back.
+    Image1->Picture()->Assign(nullptr);
+    Image1->SetBounds(Image1->Left(), Image1->Top(), imageWithoutPicture_.X, imageWithoutPicture_.Y);
+    Image2->Picture()->Assign(nullptr);
+    SetClientWidth(clientW);
+    SetClientHeight(clientH);
+    throw;
+  }
   const TPoint place = FirstTickPlacement(Direction, Screen.Width(), Screen.Height(), Width(), Height());
   SetTop(place.Y);
   SetLeft(place.X);
@@ -120,19 +140,7 @@ void TMainForm1::DrawPictureCentred() {
   const int w = Image1->Width(), h = Image1->Height();
   TGraphic* picture = Image1->Picture()->Graphic();
   TCanvas& canvas = Image2->Canvas();
-  try {
-    canvas.Draw((Image2->Width() - w) / 2, (Image2->Height() - h) / 2, picture);
-  } catch (...) {
-    // A JPEG is decoded only here, when it is drawn, so damaged entropy data
-    // shows up at this point rather than at load. The first tick is redone
-    // until it completes; were the picture kept, every later tick would fail
-    // the same way and the error display would never stop coming back. So
-    // the picture is dropped and the error raised once: the next tick draws
-    // nothing and the run ends with a white square, as for a file that could
-    // not be loaded at all.
-    Image1->Picture()->Assign(nullptr);
-    throw;
-  }
+  canvas.Draw((Image2->Width() - w) / 2, (Image2->Height() - h) / 2, picture);
 }
 
 void TMainForm1::Button1Click(TObject*) {

@@ -45,6 +45,10 @@ class TMainForm1 : public TForm {
  private:
   void FirstTick();
   void DrawPictureCentred();
+
+  // Image1's size before the picture was loaded into it (its size from the
+  // resource): what it goes back to when the picture is dropped.
+  TPoint imageWithoutPicture_{kDesignedSide, kDesignedSide};
 };
 
 // The one main window (set by Application.CreateForm before its constructor

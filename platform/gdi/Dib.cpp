@@ -110,7 +110,8 @@ Dib Dib::Borrow(int width, int height, int bitCount, std::uint8_t* first, std::p
 
 Dib Dib::Clone() const {
   if (bitCount_ == 0) return Dib();
-  Dib d(width_, height_, bitCount_);
+  // Every row is copied whole below: no need to zero the block first.
+  Dib d = Uninitialized(width_, height_, bitCount_);
   const std::size_t row = RowBytes(width_, bitCount_);
   for (int y = 0; y < height_; ++y) std::memcpy(d.ScanLine(y), ScanLine(y), row);
   d.palette_ = palette_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -90,8 +91,11 @@ void TJPEGImage::SetGrayscale(bool value) {
   Changed();
 }
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> bytes = stream.ReadRest();
+void TJPEGImage::LoadFromStream(TStream& stream) { LoadFromBytes(stream.ReadRest()); }
+
+void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+
+void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   // The checks raise before anything here changes.
   const JpegHeader header = ReadJpegHeader(bytes);
   // No limit on the size of a single-scan picture: drawing decodes only the

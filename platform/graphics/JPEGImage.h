@@ -66,6 +66,8 @@ class TJPEGImage : public TGraphic {
   void SetGrayscale(bool value);
 
   void LoadFromStream(TStream& stream) override;
+  // Reads the file's bytes once, straight into the picture's data.
+  void LoadFromFile(const std::string& path) override;
   // Writes the compressed data, compressing assigned pixels first when
   // needed. An empty image raises EJPEG (libjpeg refuses an empty picture).
   void SaveToStream(TStream& stream) const override;
@@ -85,6 +87,7 @@ class TJPEGImage : public TGraphic {
 
  private:
   void Clear();
+  void LoadFromBytes(std::vector<std::uint8_t> bytes);
 
   // Compressed data: loaded, or compressed from pixels_ at dataQuality_.
   mutable std::vector<std::uint8_t> data_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,9 +163,15 @@ TEST_F(AppTest, UnacceptedInputSavesAWhiteSquare) {
   }
 }
 
-// A picture that cannot be read shows the loader's error once; the run goes
-// on, saves a white square and exits with status 1.
+// A picture that cannot be read, at its load or when it is first drawn,
+// shows the loader's error once; the run goes on like a run without a
+// picture (the same window size and place, a white 600 x 600 square saved
+// and reported) and exits with status 1.
 TEST_F(AppTest, BrokenPicturesShowTheLoadersErrorAndTheRunGoesOn) {
+  // Where a run without a picture leaves the window.
+  EXPECT_EQ(Run({(dir / "missing.jpg").string()}), 0);
+  const TRect noPicture = MainForm1->BoundsRect();
+
   const std::vector<std::uint8_t> good = EncodeJpeg(Pattern(800, 400), 90);
   // Damaged entropy data: a restart marker where none belongs. The file's
   // structure is intact, so it loads; decoding it fails when it is drawn.
@@ -182,18 +189,17 @@ TEST_F(AppTest, BrokenPicturesShowTheLoadersErrorAndTheRunGoesOn) {
   struct Case {
     std::string Name;
     std::vector<std::uint8_t> Bytes;
-    int Side;             // the drawing square: the picture's, when it loaded
     std::string Error;    // the start of the error's text
   };
   const std::string jpegError = FromUtf8("JPEG エラー #");
   const Case cases[] = {
-      {"damaged.jpg", damaged, 400, jpegError},
-      {"truncated.jpg", truncated, 600, jpegError},
-      {"empty.jpeg", {}, 600, jpegError},
-      {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, 600, jpegError},
-      {"vast.jpg", vast, 600, "Progressive JPEG too large: 30000 x 20000 pixels need 1717 MiB"},
-      {"text.bmp", {'B', 'M', 'h', 'e', 'l', 'l', 'o'}, 600, ""},
-      {"short.bmp", shortBmp, 600, ""},
+      {"damaged.jpg", damaged, jpegError},
+      {"truncated.jpg", truncated, jpegError},
+      {"empty.jpeg", {}, jpegError},
+      {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, jpegError},
+      {"vast.jpg", vast, "Progressive JPEG too large: 30000 x 20000 pixels need 1717 MiB"},
+      {"text.bmp", {'B', 'M', 'h', 'e', 'l', 'l', 'o'}, ""},
+      {"short.bmp", shortBmp, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -206,7 +212,93 @@ TEST_F(AppTest, BrokenPicturesShowTheLoadersErrorAndTheRunGoesOn) {
     EXPECT_EQ(errors[0].Text.substr(0, c.Error.size()), c.Error);
     EXPECT_EQ(errors[0].Caption, ApplicationTitle());
     EXPECT_EQ(ReadBytes(OutputFor(fs::path(c.Name).replace_extension(".jpg").string())),
-              EncodeJpeg(White(c.Side), 80));
+              EncodeJpeg(White(600), 80));
+    ASSERT_EQ(Shown(Message).size(), 1u);
+    EXPECT_EQ(Shown(Message)[0].Text, ReportText(600, 600));
+    EXPECT_EQ(MainForm1->BoundsRect(), noPicture);
+  }
+}
+
+// The file made by a libjpeg-turbo tool from bytes; empty when it fails.
+std::vector<std::uint8_t> Jpegtran(const fs::path& work, const std::string& options,
+                                   const std::vector<std::uint8_t>& input) {
+  WriteBytes(work / "tool-in.jpg", input);
+  const std::string command = "jpegtran " + options + " -outfile '" + (work / "tool-out.jpg").string() + "' '" +
+                              (work / "tool-in.jpg").string() + "'";
+  std::vector<std::uint8_t> out;
+  if (std::system(command.c_str()) == 0) out = ReadBytes(work / "tool-out.jpg");
+  fs::remove(work / "tool-in.jpg");
+  fs::remove(work / "tool-out.jpg");
+  return out;
+}
+
+// JPEG warnings as a user meets them. Files libjpeg decodes completely with
+// a harmless warning are shown; a marker where coded data belongs inside
+// the drawn square is an error (with or without restart markers); the same
+// damage below the square is never read and the picture is shown.
+TEST_F(AppTest, JpegWarningsHarmlessOrDamageInTheDrawnSquare) {
+  if (std::system("command -v jpegtran >/dev/null 2>&1") != 0) GTEST_SKIP() << "jpegtran not installed";
+  // 400 x 800: the drawn square is rows 200 to 600.
+  const std::vector<std::uint8_t> intact = EncodeJpeg(Pattern(400, 800), 90);
+  const Dib shown = Composed(DecodeJpeg(intact), 400, CompiledBell());
+  const std::vector<std::uint8_t> restarts = Jpegtran(dir, "-restart 1", intact);  // one MCU row per interval
+  ASSERT_FALSE(restarts.empty());
+
+  auto scanData = [](const std::vector<std::uint8_t>& file) {
+    std::size_t pos = 2;
+    while (!(file[pos] == 0xFF && file[pos + 1] == 0xDA)) pos += 2 + (file[pos + 2] << 8 | file[pos + 3]);
+    return std::pair<std::size_t, std::size_t>{pos + 2 + (file[pos + 2] << 8 | file[pos + 3]), file.size() - 2};
+  };
+  // FF D5 at a fraction of the coded data.
+  auto markerAt = [&](std::vector<std::uint8_t> file, double where) {
+    const auto [begin, end] = scanData(file);
+    const std::size_t at = begin + static_cast<std::size_t>(static_cast<double>(end - begin) * where);
+    file[at] = 0xFF;
+    file[at + 1] = 0xD5;
+    return file;
+  };
+  // FF D5 in the middle of MCU row `row` (16 lines) of a file with restarts.
+  auto markerInRow = [&](std::vector<std::uint8_t> file, std::size_t row) {
+    const auto [begin, end] = scanData(file);
+    std::vector<std::size_t> markers;
+    for (std::size_t i = begin; i + 1 < end; ++i)
+      if (file[i] == 0xFF && file[i + 1] >= 0xD0 && file[i + 1] <= 0xD7) markers.push_back(i);
+    const std::size_t at = (markers.at(row - 1) + markers.at(row)) / 2;
+    file[at] = 0xFF;
+    file[at + 1] = 0xD5;
+    return file;
+  };
+  std::vector<std::uint8_t> jfif201 = intact;
+  jfif201[11] = 2;  // APP0: "JFIF\0" at 6, then the major and minor revision
+  jfif201[12] = 1;
+  std::vector<std::uint8_t> stray = intact;  // two bytes before the segment after APP0
+  stray.insert(stray.begin() + 4 + (intact[4] << 8 | intact[5]), {0x00, 0x42});
+
+  struct Case {
+    std::string Name;
+    std::vector<std::uint8_t> Bytes;
+    bool Damaged;
+  };
+  const Case cases[] = {
+      {"jfif201.jpg", jfif201, false},
+      {"stray.jpg", stray, false},
+      {"inside.jpg", markerAt(intact, 0.5), true},
+      {"inside-rst.jpg", markerInRow(restarts, 25), true},
+      {"below.jpg", markerAt(intact, 0.95), false},
+      {"below-rst.jpg", markerInRow(restarts, 47), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Application.Reset();
+    responder->Shown.clear();
+    WriteBytes(dir / c.Name, c.Bytes);
+    EXPECT_EQ(Run({(dir / c.Name).string()}), c.Damaged ? 1 : 0);
+    EXPECT_EQ(Shown(Error).size(), c.Damaged ? 1u : 0u);
+    const int side = c.Damaged ? 600 : 400;
+    EXPECT_EQ(ReadBytes(OutputFor(fs::path(c.Name).replace_extension(".jpg").string())),
+              c.Damaged ? EncodeJpeg(White(600), 80) : EncodeJpeg(shown, 80));
+    ASSERT_EQ(Shown(Message).size(), 1u);
+    EXPECT_EQ(Shown(Message)[0].Text, ReportText(side, side));
   }
 }
 
@@ -275,6 +367,28 @@ TEST_F(AppTest, WithoutParameters) {
                   frame.Width() <= MainForm1->Width() - 620);
     }
   }
+}
+
+// Empty parameters (what "" on a command line gives) are skipped: a run whose
+// only parameters are empty is a run without parameters, and it writes no
+// "タルネモ ～  .jpg" into the current folder.
+TEST_F(AppTest, OnlyEmptyParametersRunAsWithoutParameters) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{""}, std::vector<std::string>{"", ""}}) {
+    SCOPED_TRACE(args.size());
+    Application.Reset();
+    responder->Shown.clear();
+    const int beeps = desktop::BeepCount();
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(desktop::BeepCount(), beeps + 1);
+    ASSERT_EQ(responder->Shown.size(), 2u);
+    EXPECT_EQ(responder->Shown[0].Text, HintText());
+    EXPECT_EQ(responder->Shown[1].Kind, Question);
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing saved";
+  }
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace
