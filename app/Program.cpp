@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "platform/base/Params.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/FontEngine.h"
 
 #ifndef BELLCUT_VERSION
 #define BELLCUT_VERSION "0.0.0"
@@ -27,11 +30,13 @@ constexpr std::string_view kHelp =
     "Without parameters it explains its use and offers the information page.\n"
     "\n"
     "Environment:\n"
+    "  BELLCUT_BACKEND=x11|headless  where to show windows (default: X11 when\n"
+    "                       DISPLAY is set and can be opened, else headless)\n"
     "  BELLCUT_SCREEN=WxH   size of the headless screen (default 1920x1080)\n"
     "  BELLCUT_ANSWER=yes|no  answer to the question when stdin is no terminal\n"
     "  BELLCUT_OPEN=PROGRAM program that opens the information page (xdg-open)\n"
     "\n"
-    "Exit status: 0, or 1 when an error was displayed.\n";
+    "Exit status: 0, 1 when an error was displayed, 2 when the display was lost.\n";
 
 }  // namespace
 
@@ -50,6 +55,13 @@ int RunApplication() {
 }
 
 int BellcutMain(int argc, const char* const* argv) {
+  // A run allocates and frees surfaces of the window's size again and again
+  // (face images, composition buffers, copies); by default each large block
+  // is a fresh mapping whose pages the kernel faults in one by one. Kept in
+  // the heap, freed blocks are reused warm. A run is short, so memory given
+  // back early would gain nothing.
+  (void)::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  (void)::mallopt(M_TRIM_THRESHOLD, 512 << 20);
   SetProcessArguments(argc, argv);
   // A single --help or --version is an option only when no file has that name.
   if (argc == 2 && !FileExists(argv[1])) {
@@ -64,6 +76,10 @@ int BellcutMain(int argc, const char* const* argv) {
     }
   }
   Application.SetCloseWhenIdle(true);
+  // The window's caption needs the fonts, whose configuration takes a while
+  // to load: that happens on the second core while the form is read and the
+  // picture decoded.
+  FontEngine::PrepareInBackground();
   return RunApplication();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/ScopedRestore.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/graphics/Text.h"
@@ -312,14 +313,8 @@ void TClearControl::CMControlChange(TMessage& Message) {
   if (inserting) {
     UpdateRgn();
   } else {
-    FExcludedControl = child;
-    try {
-      UpdateRgn();
-    } catch (...) {
-      FExcludedControl = nullptr;
-      throw;
-    }
-    FExcludedControl = nullptr;
+    ScopedRestore<TControl*> excluded(FExcludedControl, child);
+    UpdateRgn();
   }
   Invalidate();
 }

@@ -11,10 +11,10 @@
 
 #include "clearctrl/ClearColors.h"
 #include "clearctrl/ClearControl.h"
-#include "clearctrl/OwnedRgn.h"
 #include "clearctrl/PixelRuns.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/graphics/Text.h"
 
 namespace bellcut {
@@ -225,12 +225,12 @@ void TClearControl::TraceRegion(HRGN& Target, const TBitmap& Face) {
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   if (region == nullptr) throw EOutOfResources("Out of system resources");
   Target = region;
-  clear_detail::OwnedRgn scratch;
+  ScopedGdiObject<HRGN> scratch = MakeScopedEmptyRgn();
   const TransparentKey key(FTransparentColor);
   for (int y = 0; y < Face.Height(); ++y)
     ForEachOpaqueRun(Face.ScanLine(y), 0, Face.Width() - 1, key, [&](int x0, int x1) {
-      SetRectRgn(scratch.Get(), x0, y, x1, y + 1);
-      CombineRgn(region, region, scratch.Get(), RGN_OR);
+      SetRectRgn(scratch.get(), x0, y, x1, y + 1);
+      CombineRgn(region, region, scratch.get(), RGN_OR);
     });
 }
 

@@ -10,16 +10,15 @@
 #include <memory>
 
 #include "clearctrl/ClearControl.h"
-#include "clearctrl/OwnedRgn.h"
 #include "clearctrl/PixelRuns.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace bellcut {
 namespace {
 
 using clear_detail::ForEachOpaqueRun;
-using clear_detail::OwnedRgn;
 using clear_detail::TransparentKey;
 
 // The single far-away pixel that stands in for an empty composition, so the
@@ -95,7 +94,7 @@ void TClearControl::WinRgnSet(bool Down) {
     ~Unlocker() { canvas.Unlock(); }
   } unlocker{Canvas()};
 
-  OwnedRgn composed;
+  ScopedGdiObject<HRGN> composed = MakeScopedEmptyRgn();
   {
     TBitmap buffer;
     // The fill below writes every pixel: no need to zero the block first.
@@ -115,51 +114,51 @@ void TClearControl::WinRgnSet(bool Down) {
     }
     FPaintingToBuffer = false;
 
-    if (HRGN base = Down ? PressedRgn() : FUpRgn; base != nullptr) CombineRgn(composed.Get(), base, nullptr, RGN_COPY);
+    if (HRGN base = Down ? PressedRgn() : FUpRgn; base != nullptr) CombineRgn(composed.get(), base, nullptr, RGN_COPY);
 
-    OwnedRgn scratch;
+    ScopedGdiObject<HRGN> scratch = MakeScopedEmptyRgn();
     for (int i = 0; i < ControlCount(); ++i) {
       TControl* child = Controls(i);
       if (child == FExcludedControl || !child->Visible()) continue;
       const TRect bounds = child->BoundsRect();
       if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
-        SetRectRgn(scratch.Get(), 0, 0, 0, 0);
-        GetWindowRgn(windowed->Handle(), scratch.Get());
-        if (RegionEmpty(scratch.Get()))
-          SetRectRgn(scratch.Get(), bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+        SetRectRgn(scratch.get(), 0, 0, 0, 0);
+        GetWindowRgn(windowed->Handle(), scratch.get());
+        if (RegionEmpty(scratch.get()))
+          SetRectRgn(scratch.get(), bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
         else
-          OffsetRgn(scratch.Get(), bounds.Left, bounds.Top);
-        CombineRgn(composed.Get(), composed.Get(), scratch.Get(), RGN_OR);
+          OffsetRgn(scratch.get(), bounds.Left, bounds.Top);
+        CombineRgn(composed.get(), composed.get(), scratch.get(), RGN_OR);
       } else if (FChildGraphicsTrans && dynamic_cast<TGraphicControl*>(child) != nullptr) {
-        AddChildRuns(*child, buffer, composed.Get(), scratch.Get());
+        AddChildRuns(*child, buffer, composed.get(), scratch.get());
       } else {
-        AddRect(composed.Get(), scratch.Get(), bounds);
+        AddRect(composed.get(), scratch.get(), bounds);
       }
     }
   }  // the buffer goes here
 
-  if (RegionEmpty(composed.Get()))
-    SetRectRgn(composed.Get(), kPlaceholder.Left, kPlaceholder.Top, kPlaceholder.Right, kPlaceholder.Bottom);
-  OwnedRgn window;
-  CombineRgn(window.Get(), composed.Get(), nullptr, RGN_COPY);
+  if (RegionEmpty(composed.get()))
+    SetRectRgn(composed.get(), kPlaceholder.Left, kPlaceholder.Top, kPlaceholder.Right, kPlaceholder.Bottom);
+  ScopedGdiObject<HRGN> window = MakeScopedEmptyRgn();
+  CombineRgn(window.get(), composed.get(), nullptr, RGN_COPY);
 
   TWinControl* top = Parent();
   while (top != nullptr && top->Parent() != nullptr) top = top->Parent();
   if (FFormTrans && top != nullptr) {
-    OwnedRgn form;
-    CombineRgn(form.Get(), composed.Get(), nullptr, RGN_COPY);
+    ScopedGdiObject<HRGN> form = MakeScopedEmptyRgn();
+    CombineRgn(form.get(), composed.get(), nullptr, RGN_COPY);
     // The form's region is in its window coordinates (frame included),
     // the control's in its client coordinates.
     const TPoint S = ClientToScreen(Point(0, 0));
     const TPoint D = S - Point(top->Left(), top->Top());
     const TPoint P = top->ScreenToClient(S + D);
-    OffsetRgn(form.Get(), P.X - Left(), P.Y - Top());
-    SetWindowRgn(Handle(), window.Release(), TRUE);
-    SetWindowRgn(top->Handle(), form.Release(), TRUE);
+    OffsetRgn(form.get(), P.X - Left(), P.Y - Top());
+    SetWindowRgn(Handle(), window.release(), TRUE);
+    SetWindowRgn(top->Handle(), form.release(), TRUE);
   } else {
     // FormTrans on a control without a parent control has no form to cut:
     // only its own window takes the region.
-    SetWindowRgn(Handle(), window.Release(), TRUE);
+    SetWindowRgn(Handle(), window.release(), TRUE);
     if (auto* parent = dynamic_cast<TClearControl*>(Parent()); parent != nullptr && parent->HandleAllocated())
       PostMessage(parent->Handle(), CM_UPDATERGN, 0, 0);
   }

@@ -212,6 +212,59 @@ void TSpeedButton::Dispatch(TMessage& Message) {
   TGraphicControl::Dispatch(Message);
 }
 
+namespace {
+
+struct GlyphAndText {
+  TPoint Glyph;
+  TPoint Text;
+};
+
+// Where the glyph (gw x gh) and the caption (text) go on a button of size
+// box: laid out together around the centre, or margin pixels from the edge
+// the layout names, spacing pixels apart when both are there.
+GlyphAndText PlaceGlyphAndText(TButtonLayout layout, int margin, int spacing, TPoint box, int gw, int gh,
+                               TSize text) {
+  const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
+  const int gap = gw > 0 && text.cx > 0 ? spacing : 0;
+  const int totalW = horizontal ? gw + gap + text.cx : std::max(gw, text.cx);
+  const int totalH = horizontal ? std::max(gh, text.cy) : gh + gap + text.cy;
+  int x0 = (box.X - totalW) / 2;
+  int y0 = (box.Y - totalH) / 2;
+  if (margin >= 0) {
+    if (layout == blGlyphLeft) x0 = margin;
+    if (layout == blGlyphRight) x0 = box.X - margin - totalW;
+    if (layout == blGlyphTop) y0 = margin;
+    if (layout == blGlyphBottom) y0 = box.Y - margin - totalH;
+  }
+  GlyphAndText at{{x0, y0 + (totalH - gh) / 2}, {x0 + gw + gap, y0 + (totalH - text.cy) / 2}};
+  switch (layout) {
+    case blGlyphLeft: break;
+    case blGlyphRight:
+      at.Text = {x0, y0 + (totalH - text.cy) / 2};
+      at.Glyph = {x0 + text.cx + gap, y0 + (totalH - gh) / 2};
+      break;
+    case blGlyphTop:
+      at.Glyph = {x0 + (totalW - gw) / 2, y0};
+      at.Text = {x0 + (totalW - text.cx) / 2, y0 + gh + gap};
+      break;
+    case blGlyphBottom:
+      at.Text = {x0 + (totalW - text.cx) / 2, y0};
+      at.Glyph = {x0 + (totalW - gw) / 2, y0 + text.cy + gap};
+      break;
+  }
+  return at;
+}
+
+// The glyph frame a look shows: up, disabled, pressed, down (those the glyph has).
+int GlyphFrame(TButtonState look, int frames) {
+  if (look == bsDisabled && frames > 1) return 1;
+  if (look == bsDown && frames > 2) return 2;
+  if (look == bsExclusive && frames > 3) return 3;
+  return 0;
+}
+
+}  // namespace
+
 void TSpeedButton::Paint() {
   TCanvas& c = Canvas();
   HDC dc = c.Handle();
@@ -238,61 +291,28 @@ void TSpeedButton::Paint() {
     c.FillRect(r);
   }
 
-  // Glyph and caption, laid out together around the centre.
   const int frames = std::max(1, numGlyphs_);
   const int gw = glyph_->Empty() ? 0 : glyph_->Width() / frames;
   const int gh = glyph_->Empty() ? 0 : glyph_->Height();
   c.Font().Assign(&Font());
   const TSize text = Caption().empty() ? TSize{} : c.TextExtent(Caption());
-  const bool horizontal = layout_ == blGlyphLeft || layout_ == blGlyphRight;
-  const int gap = gw > 0 && text.cx > 0 ? spacing_ : 0;
-  const int totalW = horizontal ? gw + gap + text.cx : std::max(gw, text.cx);
-  const int totalH = horizontal ? std::max(gh, text.cy) : gh + gap + text.cy;
-  int x0 = (Width() - totalW) / 2;
-  int y0 = (Height() - totalH) / 2;
-  if (margin_ >= 0) {
-    if (layout_ == blGlyphLeft) x0 = margin_;
-    if (layout_ == blGlyphRight) x0 = Width() - margin_ - totalW;
-    if (layout_ == blGlyphTop) y0 = margin_;
-    if (layout_ == blGlyphBottom) y0 = Height() - margin_ - totalH;
-  }
+  const GlyphAndText at = PlaceGlyphAndText(layout_, margin_, spacing_, TPoint{Width(), Height()}, gw, gh, text);
   const int shift = pressed ? 1 : 0;
-  TPoint glyphAt{x0, y0 + (totalH - gh) / 2};
-  TPoint textAt{x0 + gw + gap, y0 + (totalH - text.cy) / 2};
-  switch (layout_) {
-    case blGlyphLeft: break;
-    case blGlyphRight:
-      textAt = {x0, y0 + (totalH - text.cy) / 2};
-      glyphAt = {x0 + text.cx + gap, y0 + (totalH - gh) / 2};
-      break;
-    case blGlyphTop:
-      glyphAt = {x0 + (totalW - gw) / 2, y0};
-      textAt = {x0 + (totalW - text.cx) / 2, y0 + gh + gap};
-      break;
-    case blGlyphBottom:
-      textAt = {x0 + (totalW - text.cx) / 2, y0};
-      glyphAt = {x0 + (totalW - gw) / 2, y0 + text.cy + gap};
-      break;
-  }
   if (gw > 0 && gh > 0) {
-    // Frames: up, disabled, pressed, down (those the glyph has).
-    int frame = 0;
-    if (look == bsDisabled && frames > 1) frame = 1;
-    if (look == bsDown && frames > 2) frame = 2;
-    if (look == bsExclusive && frames > 3) frame = 3;
     TBitmap& g = *glyph_;
     HDC src = g.Canvas().Handle();
     const COLORREF transparent = ColorToRGB(g.Canvas().Pixels(0, gh - 1));
-    TransparentBlt(dc, glyphAt.X + shift, glyphAt.Y + shift, gw, gh, src, frame * gw, 0, gw, gh, transparent);
+    TransparentBlt(dc, at.Glyph.X + shift, at.Glyph.Y + shift, gw, gh, src, GlyphFrame(look, frames) * gw, 0, gw, gh,
+                   transparent);
   }
   if (!Caption().empty()) {
     c.Brush().SetStyle(bsClear);
     if (look == bsDisabled) {
       c.Font().SetColor(clBtnHighlight);
-      c.TextOut(textAt.X + 1, textAt.Y + 1, Caption());
+      c.TextOut(at.Text.X + 1, at.Text.Y + 1, Caption());
       c.Font().SetColor(clBtnShadow);
     }
-    c.TextOut(textAt.X + shift, textAt.Y + shift, Caption());
+    c.TextOut(at.Text.X + shift, at.Text.Y + shift, Caption());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/NeverDestroyed.h"
+#include "platform/base/ScopedRestore.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Controls.h"
 
@@ -543,15 +544,11 @@ void TControl::CMHitTest(TMessage& Message) { Message.Result = HTCLIENT; }
 // --- form resources --------------------------------------------------------------
 
 void TControl::ReadState(TReader& Reader) {
-  controlState_.Include(csReadingState);
-  try {
+  {
+    ScopedInclude reading(controlState_, csReadingState);
     if (auto* p = dynamic_cast<TWinControl*>(Reader.Parent())) SetParent(p);
     TComponent::ReadState(Reader);
-  } catch (...) {
-    controlState_.Exclude(csReadingState);
-    throw;
   }
-  controlState_.Exclude(csReadingState);
   if (parent_ != nullptr) {
     Perform(CM_PARENTCOLORCHANGED, 0, 0);
     Perform(CM_PARENTFONTCHANGED, 0, 0);

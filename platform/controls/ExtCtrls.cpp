@@ -1,6 +1,7 @@
 #include "platform/controls/ExtCtrls.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/ScopedRestore.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
@@ -117,14 +118,10 @@ TCanvas& TImage::Canvas() {
     c.Brush().SetColor(clWhite);
     c.Brush().SetStyle(bsSolid);
     c.FillRect(TRect{0, 0, Width(), Height()});
-    drawing_ = true;
-    try {
+    {
+      ScopedRestore busy(drawing_, true);
       picture_->SetGraphic(&white);
-    } catch (...) {
-      drawing_ = false;
-      throw;
     }
-    drawing_ = false;
     Invalidate();
   } else if (dynamic_cast<TBitmap*>(g) == nullptr) {
     throw EInvalidOperation("Can only modify an image if it contains a bitmap");
@@ -173,18 +170,12 @@ void TImage::Paint() {
   }
   const TGraphic* g = picture_->Graphic();
   if (g == nullptr || g->Empty()) return;
-  drawing_ = true;
-  try {
-    const TRect r = DestRect();
-    if (stretch_)
-      c.StretchDraw(r, g);
-    else
-      c.Draw(r.Left, r.Top, g);  // a JPEG decodes only the part the canvas shows
-  } catch (...) {
-    drawing_ = false;
-    throw;
-  }
-  drawing_ = false;
+  ScopedRestore busy(drawing_, true);
+  const TRect r = DestRect();
+  if (stretch_)
+    c.StretchDraw(r, g);
+  else
+    c.Draw(r.Left, r.Top, g);  // a JPEG decodes only the part the canvas shows
 }
 
 // --- TPanel ------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "platform/controls/StreamingText.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 
 #include "platform/base/CodePage.h"
@@ -12,12 +14,20 @@ bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) !
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
+constexpr int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// HexValue by table, for the long digit runs of binary data (the pictures of
+// a form): -1 for every other character.
+constexpr std::array<std::int8_t, 256> kHexTable = [] {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<std::int8_t>(HexValue(static_cast<char>(c)));
+  return t;
+}();
 
 bool SameKeyword(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -276,8 +286,17 @@ class Parser {
 
   std::vector<std::uint8_t> ParseBinary() {
     std::vector<std::uint8_t> bytes;
+    if (const auto close = text_.find('}', pos_); close != std::string_view::npos) bytes.reserve((close - pos_) / 2);
     int pending = -1;
     for (;;) {
+      // Whole digit pairs between line breaks go straight in.
+      while (pending < 0 && pos_ + 1 < text_.size()) {
+        const int high = kHexTable[static_cast<unsigned char>(text_[pos_])];
+        const int low = kHexTable[static_cast<unsigned char>(text_[pos_ + 1])];
+        if ((high | low) < 0) break;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        pos_ += 2;
+      }
       SkipBlanks();
       if (AtEnd()) Fail("'}' expected but end of text found");
       char c = text_[pos_++];

@@ -4,6 +4,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/NeverDestroyed.h"
+#include "platform/base/ScopedRestore.h"
 #include "platform/controls/Controls.h"
 #include "platform/gdi/GdiGuards.h"
 
@@ -31,19 +32,6 @@ void Unregister(HWND h, const TWinControl* control) {
   auto it = WindowControls().find(h);
   if (it != WindowControls().end() && it->second == control) WindowControls().erase(it);
 }
-
-// Restores a flag on every path out of a scope.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = old_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 }  // namespace
 
@@ -245,16 +233,10 @@ void TWinControl::PlaceInZOrder() {
 
 void TWinControl::DestroyHandle() {
   if (handle_ == nullptr) return;
-  controlState_.Include(csDestroyingHandle);
-  try {
-    for (TControl* c : std::vector<TControl*>(controls_))
-      if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-    DestroyWnd();
-  } catch (...) {
-    controlState_.Exclude(csDestroyingHandle);
-    throw;
-  }
-  controlState_.Exclude(csDestroyingHandle);
+  ScopedInclude destroying(controlState_, csDestroyingHandle);
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
 }
 
 void TWinControl::DestroyWnd() {
@@ -290,24 +272,16 @@ void TWinControl::UpdateShowing() {
   if (want) {
     if (handle_ == nullptr) CreateHandle();
     if (!showing_) {
-      showing_ = true;
+      ScopedRestore shown(showing_, true);
       for (TControl* c : std::vector<TControl*>(controls_))
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
-      try {
-        Perform(CM_SHOWINGCHANGED, 0, 0);
-      } catch (...) {
-        showing_ = false;
-        throw;
-      }
+      Perform(CM_SHOWINGCHANGED, 0, 0);
+      shown.Commit();
     }
   } else if (showing_) {
-    showing_ = false;
-    try {
-      Perform(CM_SHOWINGCHANGED, 0, 0);
-    } catch (...) {
-      showing_ = true;
-      throw;
-    }
+    ScopedRestore hidden(showing_, false);
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    hidden.Commit();
     for (TControl* c : std::vector<TControl*>(controls_))
       if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
   }
@@ -561,7 +535,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   height_ = AHeight;
   if (handle_ != nullptr) {
     {
-      FlagGuard guard(settingBounds_);
+      ScopedRestore guard(settingBounds_, true);
       SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The window system may have limited the size.
@@ -619,16 +593,12 @@ void TWinControl::Realign() {
     controlState_.Include(csAlignmentNeeded);
     return;
   }
-  ++alignLevel_;
-  try {
+  {
+    ScopedRestore level(alignLevel_, alignLevel_ + 1);
     TRect r = ClientRect();
     AdjustClientRect(r);
     AlignControls(nullptr, r);
-  } catch (...) {
-    --alignLevel_;
-    throw;
   }
-  --alignLevel_;
   controlState_.Exclude(csAlignmentNeeded);
 }
 
@@ -681,7 +651,7 @@ void TWinControl::AlignControls(TControl* /*AControl*/, TRect& Rect) {
     if (c->Align() != alNone || c->Anchors() == TAnchors{akLeft, akTop}) continue;
     if (c->anchorParentSize_.X <= 0 && c->anchorParentSize_.Y <= 0) continue;
     const TRect b = c->AnchoredBounds(size);
-    FlagGuard guard(c->anchoring_);
+    ScopedRestore guard(c->anchoring_, true);
     c->SetBounds(b.Left, b.Top, b.Width(), b.Height());
   }
 }

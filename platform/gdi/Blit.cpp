@@ -154,6 +154,46 @@ void CopyDirect(const std::uint8_t* row, const int* columns, std::size_t n, cons
   }
 }
 
+// CopyDirect for a source read one column after another (no horizontal
+// scaling), from column first: no column map, and an indexed source byte
+// read once for its two 4-bit pixels.
+template <int SrcBits, int DstBits>
+void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors, std::uint8_t* out) {
+  const auto put = [&out](std::uint32_t v) {
+    if constexpr (DstBits == 32) {
+      std::uint32_t word;
+      std::memcpy(&word, out, 4);
+      word = (word & 0xFF000000u) | v;
+      std::memcpy(out, &word, 4);
+      out += 4;
+    } else {
+      out[0] = static_cast<std::uint8_t>(v);
+      out[1] = static_cast<std::uint8_t>(v >> 8);
+      out[2] = static_cast<std::uint8_t>(v >> 16);
+      out += 3;
+    }
+  };
+  const auto c = static_cast<std::size_t>(first);
+  std::size_t i = 0;
+  if constexpr (SrcBits == 4) {
+    const std::uint8_t* p = row + (c >> 1);
+    if ((c & 1u) != 0 && n > 0) {
+      put(colors[*p++ & 0x0Fu]);
+      ++i;
+    }
+    for (; i + 1 < n; i += 2, ++p) {
+      put(colors[*p >> 4]);
+      put(colors[*p & 0x0Fu]);
+    }
+    if (i < n) put(colors[*p >> 4]);
+  } else if constexpr (SrcBits == 8) {
+    for (const std::uint8_t* p = row + c; i < n; ++i) put(colors[p[i]]);
+  } else {
+    for (const std::uint8_t* p = row + c * (SrcBits / 8); i < n; ++i, p += SrcBits / 8)
+      put(p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16));
+  }
+}
+
 struct Transfer {
   DeviceContext* Dst = nullptr;
   TRect DstRect;  // surface coordinates; never empty, never negative
@@ -264,6 +304,8 @@ bool Run(Transfer& t) {
                           (surface.BitCount() == 24 || surface.BitCount() == 32);
   using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
   DirectRow copyDirect = nullptr;
+  using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, std::uint8_t*);
+  DirectRun copyRun = nullptr;
   if (directCopy) {
     const bool to32 = surface.BitCount() == 32;
     switch (srcBits) {
@@ -271,6 +313,15 @@ bool Run(Transfer& t) {
       case 8: copyDirect = to32 ? &CopyDirect<8, 32> : &CopyDirect<8, 24>; break;
       case 24: copyDirect = to32 ? &CopyDirect<24, 32> : &CopyDirect<24, 24>; break;
       default: copyDirect = to32 ? &CopyDirect<32, 32> : &CopyDirect<32, 24>; break;
+    }
+    // Unscaled columns are consecutive: no column map is read.
+    if (dw == sw) {
+      switch (srcBits) {
+        case 4: copyRun = to32 ? &CopyRun<4, 32> : &CopyRun<4, 24>; break;
+        case 8: copyRun = to32 ? &CopyRun<8, 32> : &CopyRun<8, 24>; break;
+        case 24: copyRun = to32 ? &CopyRun<24, 32> : &CopyRun<24, 24>; break;
+        default: copyRun = to32 ? &CopyRun<32, 32> : &CopyRun<32, 24>; break;
+      }
     }
   }
   for (const TRect& r : rects) {
@@ -289,7 +340,10 @@ bool Run(Transfer& t) {
         // palette table), with no intermediate rows.
         const std::uint8_t* row = srcDib->ScanLine(src.Rect.Top + MapOffset(y - t.DstRect.Top, dh, sh));
         std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
-        copyDirect(row, columns, n, indexColors, out);
+        if (copyRun != nullptr)
+          copyRun(row, columns[0], n, indexColors, out);
+        else
+          copyDirect(row, columns, n, indexColors, out);
         continue;
       }
       if (byteCopy) {

@@ -92,7 +92,11 @@ Dib Dib::Uninitialized(int width, int height, int bitCount) {
 
 Dib Dib::Borrow(int width, int height, int bitCount, std::uint8_t* first, std::ptrdiff_t stride,
                 std::shared_ptr<void> holder) {
-  CheckFits(width, height, bitCount);
+  if (!ValidBitCount(bitCount))
+    throw EInvalidGraphicOperation("Unsupported pixel format: " + std::to_string(bitCount) + " bits per pixel");
+  if (width < 0 || height < 0 || width > kMaxBorrowedSide || height > kMaxBorrowedSide)
+    throw EOutOfResources("Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels exceeds the limit of " + std::to_string(kMaxBorrowedSide) + " pixels per side");
   Dib d;
   d.width_ = width;
   d.height_ = height;
@@ -106,7 +110,8 @@ Dib Dib::Borrow(int width, int height, int bitCount, std::uint8_t* first, std::p
 
 Dib Dib::Clone() const {
   if (bitCount_ == 0) return Dib();
-  Dib d(width_, height_, bitCount_);
+  // Every row is copied whole below: no need to zero the block first.
+  Dib d = Uninitialized(width_, height_, bitCount_);
   const std::size_t row = RowBytes(width_, bitCount_);
   for (int y = 0; y < height_; ++y) std::memcpy(d.ScanLine(y), ScanLine(y), row);
   d.palette_ = palette_;

@@ -42,6 +42,10 @@ class Dib {
   // huge picture fails cleanly.
   static constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 29;
   static constexpr int kMaxSide = 65535;
+  // Borrowed rows (a mapped file) cost no memory of ours until touched, so
+  // they have no byte limit; their sides stay within the 2^20 that control
+  // and drawing coordinates are kept to, so every pixel can be placed.
+  static constexpr int kMaxBorrowedSide = 1 << 20;
 
   Dib() = default;
   // A zero-filled surface. Bit counts 1, 4 and 8 get a palette of 2^bits
@@ -53,6 +57,7 @@ class Dib {
   // over the memory on large pictures.
   [[nodiscard]] static Dib Uninitialized(int width, int height, int bitCount);
   // Borrows rows that start at first (row 0) and advance by stride bytes.
+  // Only the sides are limited (kMaxBorrowedSide; EOutOfResources beyond).
   static Dib Borrow(int width, int height, int bitCount, std::uint8_t* first, std::ptrdiff_t stride,
                     std::shared_ptr<void> holder);
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -96,6 +97,15 @@ class ScopedGdiObject {
  private:
   H object_ = nullptr;
 };
+
+// An empty region owned by the scope, for code that builds a region up and
+// either hands it over (to a window, which then owns it) or drops it.
+// Throws EOutOfResources when no region can be made.
+[[nodiscard]] inline ScopedGdiObject<HRGN> MakeScopedEmptyRgn() {
+  ScopedGdiObject<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
+  if (!rgn) throw EOutOfResources("Out of system resources");
+  return rgn;
+}
 
 // Selects an object into a DC for a scope and puts the previous one back.
 // A null object (or a failed selection) selects nothing and restores nothing.

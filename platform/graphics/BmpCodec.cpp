@@ -403,6 +403,149 @@ class RleDecoder {
 
 namespace {
 
+// Checks of the header's own fields, before anything is read through it.
+void CheckHeader(const Header& h) {
+  if (h.planes != 1) Fail("plane count " + std::to_string(h.planes) + " (must be 1)");
+  if (h.width <= 0 || h.height <= 0)
+    Fail("size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " has no pixels");
+  // A density of over 25,400 dots per inch (or a negative one) is no real
+  // device's; such a header is corrupt even if the pixels look fine.
+  constexpr std::int32_t kMaxDensity = 1'000'000;
+  if (h.xPelsPerMeter < 0 || h.yPelsPerMeter < 0 || h.xPelsPerMeter > kMaxDensity || h.yPelsPerMeter > kMaxDensity)
+    Fail("absurd density " + std::to_string(h.xPelsPerMeter) + " x " + std::to_string(h.yPelsPerMeter) +
+         " pixels per metre");
+}
+
+struct Format {
+  Coding Code = Coding::Rgb;
+  bool AlphaFields = false;  // the bit fields come with an alpha mask
+  [[nodiscard]] bool Rle() const { return Code == Coding::Rle8 || Code == Coding::Rle4 || Code == Coding::Rle24; }
+};
+
+// The coding of the pixels (OS/2 2.x numbers 3 and 4 differently), checked
+// against the bit depth.
+Format FormatOf(const Header& h) {
+  Format f;
+  switch (h.compression) {
+    case 0: f.Code = Coding::Rgb; break;
+    case 1: f.Code = Coding::Rle8; break;
+    case 2: f.Code = Coding::Rle4; break;
+    case 3:
+      if (h.os2v2) Fail("OS/2 Huffman 1D compression is not supported");
+      f.Code = Coding::BitFields;
+      break;
+    case 4:
+      if (h.os2v2) {
+        f.Code = Coding::Rle24;
+        break;
+      }
+      Fail("embedded JPEG data is not supported");
+    case 5: Fail("embedded PNG data is not supported");
+    case 6:
+      f.Code = Coding::BitFields;
+      f.AlphaFields = true;
+      break;
+    default: Fail("unknown compression " + std::to_string(h.compression));
+  }
+  const int b = h.bits;
+  const Coding c = f.Code;
+  const bool bitsOk = (c == Coding::Rgb && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
+                      (c == Coding::Rle8 && b == 8) || (c == Coding::Rle4 && b == 4) ||
+                      (c == Coding::Rle24 && b == 24) || (c == Coding::BitFields && (b == 16 || b == 32));
+  if (!bitsOk) Fail(std::to_string(b) + " bits per pixel with compression " + std::to_string(h.compression) + " is not supported");
+  if (f.Rle() && h.topDown) Fail("run-length coded pictures cannot be stored top-down");
+  return f;
+}
+
+// Masks: after a 40-byte header (3 or 4 of them, moving tableAt past them),
+// inside longer headers.
+std::array<std::uint32_t, 4> ReadMasks(const Bytes& in, const Header& h, const Format& f, std::uint64_t& tableAt) {
+  std::array<std::uint32_t, 4> masks = h.masks;
+  if (f.Code == Coding::BitFields) {
+    if (!h.masksInHeader) {
+      const int count = f.AlphaFields ? 4 : 3;
+      for (int i = 0; i < count; ++i) masks[static_cast<std::size_t>(i)] = in.U32(tableAt + 4u * static_cast<unsigned>(i));
+      tableAt += 4u * static_cast<unsigned>(count);
+    } else if (!h.alphaInHeader) {
+      masks[3] = 0;
+    }
+    CheckMasks(masks, h.bits);
+  } else if (f.Code == Coding::Rgb && h.bits == 16) {
+    masks = {0x7C00, 0x03E0, 0x001F, 0};
+  }
+  return masks;
+}
+
+struct PixelLayout {
+  std::uint64_t PixelsAt = 0;
+  std::vector<RgbQuad> Palette;  // indexed pictures only
+};
+
+// Palette: clrUsed entries (0 means 2^bits for indexed pictures; core
+// headers always imply 2^bits). The declared table must lie in the file;
+// only what fits before the pixels and what the pixels can address is used.
+// Then where the pixels start, which must lie in the file too.
+PixelLayout ReadLayout(const Bytes& in, const Header& h, std::uint32_t offBits, std::uint64_t tableAt) {
+  const int b = h.bits;
+  const int entrySize = h.core ? 3 : 4;
+  const bool indexed = b <= 8;
+  std::uint64_t declared = h.clrUsed;
+  if (declared == 0 && indexed) declared = std::uint64_t{1} << b;
+  if (h.core) declared = indexed ? (std::uint64_t{1} << b) : 0;
+  PixelLayout out;
+  out.PixelsAt = offBits;
+  if (offBits == 0) out.PixelsAt = tableAt + declared * static_cast<std::uint64_t>(entrySize);
+  if (out.PixelsAt < tableAt) Fail("the pixel data offset " + std::to_string(offBits) + " points into the header");
+  if (!h.core && !in.Has(tableAt, declared * static_cast<std::uint64_t>(entrySize)))
+    Fail("the palette of " + std::to_string(declared) + " colours runs past the end of the file");
+  if (indexed) {
+    std::uint64_t count = std::min(declared, std::uint64_t{1} << b);
+    count = std::min(count, (out.PixelsAt - tableAt) / static_cast<std::uint64_t>(entrySize));
+    if (!in.Has(tableAt, count * static_cast<std::uint64_t>(entrySize))) Fail("the palette runs past the end of the file");
+    if (count == 0) Fail("an indexed picture has no palette");
+    out.Palette = ReadPalette(in, tableAt, count, entrySize);
+  }
+  // A declared pixel data size beyond the file is a cut file (or a lie).
+  if (h.sizeImage != 0 && (out.PixelsAt > in.Size() || h.sizeImage > in.Size() - out.PixelsAt))
+    Fail("the pixel data size " + std::to_string(h.sizeImage) + " runs past the end of the file");
+  if (out.PixelsAt > in.Size()) Fail("the pixel data offset " + std::to_string(offBits) + " lies past the end of the file");
+  return out;
+}
+
+void DescribeFile(const Header& h, BmpImage& out) {
+  out.XPelsPerMeter = h.xPelsPerMeter;
+  out.YPelsPerMeter = h.yPelsPerMeter;
+  out.FileBitCount = h.bits;
+  out.HeaderSize = h.size;
+}
+
+// Rows used where they lie in a writable base: the uncompressed depths a Dib
+// holds as stored. Indexed rows qualify when their palette covers every index
+// (no pixel needs checking) and each row ends on a whole byte (no bits past
+// the width to clear). Every row must be complete with its padding, so that
+// whole-row copies of the borrowed surface stay inside the file. Borrowed rows
+// take no memory until drawn, so the size limit of a decoded surface does not
+// apply; only the rows a drawing touches are ever read. False otherwise.
+bool TryBorrowRows(const Bytes& in, const Header& h, std::uint64_t pixelsAt, std::uint8_t* base,
+                   const std::vector<RgbQuad>& palette, std::shared_ptr<void>& holder, BmpImage& out) {
+  const int b = h.bits;
+  const bool storedAsIs =
+      b == 24 || b == 32 ||
+      ((b == 1 || b == 4 || b == 8) && palette.size() == (std::size_t{1} << b) &&
+       (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(b)) % 8 == 0);
+  if (!storedAsIs || h.width > Dib::kMaxBorrowedSide || h.height > Dib::kMaxBorrowedSide) return false;
+  const std::uint64_t stride = Dib::RowBytes(static_cast<int>(h.width), b);
+  const std::uint64_t need = stride * static_cast<std::uint64_t>(h.height);
+  if (pixelsAt > in.Size() || in.Size() - pixelsAt < need) return false;
+  std::uint8_t* first = base + pixelsAt + (h.topDown ? 0 : stride * static_cast<std::uint64_t>(h.height - 1));
+  const auto step = static_cast<std::ptrdiff_t>(stride);
+  out.Pixels = Dib::Borrow(static_cast<int>(h.width), static_cast<int>(h.height), b, first, h.topDown ? step : -step,
+                           std::move(holder));
+  if (b <= 8) out.Pixels.Palette() = palette;
+  DescribeFile(h, out);
+  return true;
+}
+
 // The decoder behind DecodeBmp and DecodeBmpInPlace. With a writable base
 // (the same bytes as file, kept alive by holder), uncompressed 24- and
 // 32-bit rows are borrowed where they lie instead of copied.
@@ -416,132 +559,39 @@ BmpImage Decode(std::span<const std::uint8_t> file, std::uint8_t* base, std::sha
   if (fileSize > file.size())
     Fail("the file is " + std::to_string(file.size()) + " bytes but declares " + std::to_string(fileSize));
 
-  Header h = ReadHeader(in);
-  if (h.planes != 1) Fail("plane count " + std::to_string(h.planes) + " (must be 1)");
-  if (h.width <= 0 || h.height <= 0)
-    Fail("size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " has no pixels");
-  // A density of over 25,400 dots per inch (or a negative one) is no real
-  // device's; such a header is corrupt even if the pixels look fine.
-  constexpr std::int32_t kMaxDensity = 1'000'000;
-  if (h.xPelsPerMeter < 0 || h.yPelsPerMeter < 0 || h.xPelsPerMeter > kMaxDensity || h.yPelsPerMeter > kMaxDensity)
-    Fail("absurd density " + std::to_string(h.xPelsPerMeter) + " x " + std::to_string(h.yPelsPerMeter) +
-         " pixels per metre");
-
-  // Map the compression code (OS/2 2.x numbers 3 and 4 differently).
-  Coding coding = Coding::Rgb;
-  bool alphaFields = false;
-  switch (h.compression) {
-    case 0: coding = Coding::Rgb; break;
-    case 1: coding = Coding::Rle8; break;
-    case 2: coding = Coding::Rle4; break;
-    case 3:
-      if (h.os2v2) Fail("OS/2 Huffman 1D compression is not supported");
-      coding = Coding::BitFields;
-      break;
-    case 4:
-      if (h.os2v2) {
-        coding = Coding::Rle24;
-        break;
-      }
-      Fail("embedded JPEG data is not supported");
-    case 5: Fail("embedded PNG data is not supported");
-    case 6:
-      coding = Coding::BitFields;
-      alphaFields = true;
-      break;
-    default: Fail("unknown compression " + std::to_string(h.compression));
-  }
+  const Header h = ReadHeader(in);
+  CheckHeader(h);
+  const Format format = FormatOf(h);
   const int b = h.bits;
-  const bool bitsOk = (coding == Coding::Rgb && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
-                      (coding == Coding::Rle8 && b == 8) || (coding == Coding::Rle4 && b == 4) ||
-                      (coding == Coding::Rle24 && b == 24) || (coding == Coding::BitFields && (b == 16 || b == 32));
-  if (!bitsOk) Fail(std::to_string(b) + " bits per pixel with compression " + std::to_string(h.compression) + " is not supported");
-  const bool rle = coding == Coding::Rle8 || coding == Coding::Rle4 || coding == Coding::Rle24;
-  if (rle && h.topDown) Fail("run-length coded pictures cannot be stored top-down");
-
-  // Masks: after a 40-byte header (3 or 4 of them), inside longer headers.
   std::uint64_t tableAt = kFileHeaderSize + static_cast<std::uint64_t>(h.size);
-  std::array<std::uint32_t, 4> masks = h.masks;
-  if (coding == Coding::BitFields) {
-    if (!h.masksInHeader) {
-      const int count = alphaFields ? 4 : 3;
-      for (int i = 0; i < count; ++i) masks[static_cast<std::size_t>(i)] = in.U32(tableAt + 4u * static_cast<unsigned>(i));
-      tableAt += 4u * static_cast<unsigned>(count);
-    } else if (!h.alphaInHeader) {
-      masks[3] = 0;
-    }
-    CheckMasks(masks, b);
-  } else if (coding == Coding::Rgb && b == 16) {
-    masks = {0x7C00, 0x03E0, 0x001F, 0};
-  }
-
-  // Palette: clrUsed entries (0 means 2^bits for indexed pictures; core
-  // headers always imply 2^bits). The declared table must lie in the file;
-  // only what fits before the pixels and what the pixels can address is used.
-  const int entrySize = h.core ? 3 : 4;
+  const std::array<std::uint32_t, 4> masks = ReadMasks(in, h, format, tableAt);
+  PixelLayout layout = ReadLayout(in, h, offBits, tableAt);
+  const std::uint64_t pixelsAt = layout.PixelsAt;
   const bool indexed = b <= 8;
-  std::uint64_t declared = h.clrUsed;
-  if (declared == 0 && indexed) declared = std::uint64_t{1} << b;
-  if (h.core) declared = indexed ? (std::uint64_t{1} << b) : 0;
-  std::uint64_t pixelsAt = offBits;
-  if (offBits == 0) pixelsAt = tableAt + declared * static_cast<std::uint64_t>(entrySize);
-  if (pixelsAt < tableAt) Fail("the pixel data offset " + std::to_string(offBits) + " points into the header");
-  if (!h.core && !in.Has(tableAt, declared * static_cast<std::uint64_t>(entrySize)))
-    Fail("the palette of " + std::to_string(declared) + " colours runs past the end of the file");
-  std::vector<RgbQuad> palette;
-  if (indexed) {
-    std::uint64_t count = std::min(declared, std::uint64_t{1} << b);
-    count = std::min(count, (pixelsAt - tableAt) / static_cast<std::uint64_t>(entrySize));
-    if (!in.Has(tableAt, count * static_cast<std::uint64_t>(entrySize))) Fail("the palette runs past the end of the file");
-    if (count == 0) Fail("an indexed picture has no palette");
-    palette = ReadPalette(in, tableAt, count, entrySize);
-  }
-
-  // A declared pixel data size beyond the file is a cut file (or a lie).
-  if (h.sizeImage != 0 && (pixelsAt > in.Size() || h.sizeImage > in.Size() - pixelsAt))
-    Fail("the pixel data size " + std::to_string(h.sizeImage) + " runs past the end of the file");
-  if (pixelsAt > in.Size()) Fail("the pixel data offset " + std::to_string(offBits) + " lies past the end of the file");
 
   int outBits = b;
   bool hasAlpha = false;
   if (b == 2) outBits = 4;
-  if (coding == Coding::BitFields || (coding == Coding::Rgb && b == 16)) {
+  if (format.Code == Coding::BitFields || (format.Code == Coding::Rgb && b == 16)) {
     hasAlpha = masks[3] != 0;
     outBits = hasAlpha ? 32 : 24;
   }
 
   BmpImage out;
-  if (base != nullptr && coding == Coding::Rgb && (b == 24 || b == 32)) {
-    // Every row complete with its padding, so that whole-row copies of the
-    // borrowed surface stay inside the file; otherwise the rows are copied.
-    const std::uint64_t stride = Dib::RowBytes(static_cast<int>(std::min<std::int64_t>(h.width, Dib::kMaxSide)), b);
-    const std::uint64_t need = stride * static_cast<std::uint64_t>(h.height);
-    if (Dib::Fits(h.width, h.height, b) && pixelsAt <= in.Size() && in.Size() - pixelsAt >= need) {
-      std::uint8_t* first = base + pixelsAt + (h.topDown ? 0 : stride * static_cast<std::uint64_t>(h.height - 1));
-      const auto step = static_cast<std::ptrdiff_t>(stride);
-      out.Pixels = Dib::Borrow(static_cast<int>(h.width), static_cast<int>(h.height), b, first,
-                               h.topDown ? step : -step, std::move(holder));
-      out.XPelsPerMeter = h.xPelsPerMeter;
-      out.YPelsPerMeter = h.yPelsPerMeter;
-      out.FileBitCount = b;
-      out.HeaderSize = h.size;
-      return out;
-    }
-  }
+  if (base != nullptr && format.Code == Coding::Rgb &&
+      TryBorrowRows(in, h, pixelsAt, base, layout.Palette, holder, out))
+    return out;
   out.Pixels = MakeDib(h, outBits);
   out.HasAlpha = hasAlpha;
-  out.XPelsPerMeter = h.xPelsPerMeter;
-  out.YPelsPerMeter = h.yPelsPerMeter;
-  out.FileBitCount = b;
-  out.HeaderSize = h.size;
+  DescribeFile(h, out);
   Dib& dib = out.Pixels;
-  if (indexed) dib.Palette() = palette;
+  if (indexed) dib.Palette() = std::move(layout.Palette);
 
-  if (rle) {
+  if (format.Rle()) {
     std::uint64_t end = in.Size();
     if (h.sizeImage != 0) end = pixelsAt + h.sizeImage;
     RleDecoder(in, pixelsAt, end, h, dib).Run();
-  } else if (coding == Coding::BitFields || b == 16) {
+  } else if (format.Code == Coding::BitFields || b == 16) {
     DecodeBitFields(in, pixelsAt, h, masks, dib);
   } else if (b == 24) {
     Decode24(in, pixelsAt, h, dib);

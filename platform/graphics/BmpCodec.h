@@ -59,11 +59,14 @@ struct BmpImage {
 [[nodiscard]] BmpImage DecodeBmp(std::span<const std::uint8_t> file);
 
 // The same for a file in a block that holder keeps alive (a copy-on-write
-// file mapping): uncompressed 24- and 32-bit pictures whose rows are all
+// file mapping): uncompressed 24- and 32-bit pictures, and 1-, 4- and 8-bit
+// ones with a full palette and rows of whole bytes, whose rows are all
 // present with their padding are not copied; the surface borrows the rows
 // where they lie (bottom-up files through a negative stride), so only the
-// rows that are used are ever read. Every check of DecodeBmp applies, and
-// other pictures are decoded into a new surface as DecodeBmp does.
+// rows that are used are ever read. Such a picture has no byte limit, only
+// Dib::kMaxBorrowedSide per side. Every other check of DecodeBmp applies, and
+// other pictures (compressed, 2- and 16-bit, bit fields, short palettes) are
+// decoded into a new surface as DecodeBmp does, within Dib::CheckFits.
 [[nodiscard]] BmpImage DecodeBmpInPlace(std::span<std::uint8_t> file, std::shared_ptr<void> holder);
 
 // Encodes a Dib of 1, 4, 8, 24 or 32 bits as an uncompressed bottom-up

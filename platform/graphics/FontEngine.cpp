@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <future>
 #include <tuple>
 
 #include "platform/base/CodePage.h"
@@ -241,12 +242,30 @@ std::unique_ptr<FontEngine>& EngineHolder() {
   return holder;
 }
 
+// The engine being built by PrepareInBackground. Touched after the holder,
+// so it goes first at exit (joining a build nobody took).
+std::future<std::unique_ptr<FontEngine>>& PendingEngine() {
+  static std::future<std::unique_ptr<FontEngine>> pending;
+  return pending;
+}
+
 }  // namespace
 
 FontEngine& FontEngine::Instance() {
   auto& holder = EngineHolder();
-  if (!holder) holder.reset(new FontEngine());
+  if (!holder) {
+    auto& pending = PendingEngine();
+    if (pending.valid())
+      holder = pending.get();  // a failure of the build is raised here, as it would be below
+    else
+      holder.reset(new FontEngine());
+  }
   return *holder;
+}
+
+void FontEngine::PrepareInBackground() {
+  if (EngineHolder() || PendingEngine().valid()) return;
+  PendingEngine() = std::async(std::launch::async, [] { return std::unique_ptr<FontEngine>(new FontEngine()); });
 }
 
 void FontEngine::OutliveCaller() { (void)EngineHolder(); }

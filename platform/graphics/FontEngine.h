@@ -98,6 +98,11 @@ class FontEngine {
   // constructor, it makes the engine's holder older than that object, so
   // the engine is released only after it. Cheap: loads nothing.
   static void OutliveCaller();
+  // Starts loading the fontconfig configuration on another thread, so that
+  // a program can do other start-up work meanwhile; Instance() then takes
+  // the engine built there (waiting for it if need be). Does nothing once
+  // the engine exists or is being built.
+  static void PrepareInBackground();
 
   FontEngine(const FontEngine&) = delete;
   FontEngine& operator=(const FontEngine&) = delete;

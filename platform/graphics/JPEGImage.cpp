@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -90,24 +91,35 @@ void TJPEGImage::SetGrayscale(bool value) {
   Changed();
 }
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> bytes = stream.ReadRest();
+void TJPEGImage::LoadFromStream(TStream& stream) { LoadFromBytes(stream.ReadRest()); }
+
+void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+
+void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   // The checks raise before anything here changes.
   const JpegHeader header = ReadJpegHeader(bytes);
-  Dib::CheckFits(header.Width, header.Height, 24);
-  // Pixels are decoded only when drawn, so a file that ends early or has
-  // broken markers is looked for now, where a load error belongs. The walk
-  // only finds a suspect: libjpeg has the last word and its error is the one
-  // raised, so a file it decodes cleanly, or with harmless warnings only
-  // (stray bytes between header segments), is never refused. Its verdict comes
-  // from decoding every row into a one-pixel-wide window, which reads all of
-  // the data without holding the picture (a small damaged file may declare
-  // a very large one).
-  try {
-    CheckJpegStructure(bytes);
-  } catch (const EJPEG&) {
-    (void)DecodeJpegRect(bytes, TRect{0, 0, 1, header.Height}, grayscale_);
+  // No limit on the size of a single-scan picture: drawing decodes only the
+  // rows it shows. A multi-scan one is refused now if decoding it would need
+  // more than its budget.
+  CheckJpegDecodeFits(header);
+  // Pixels are decoded only when drawn, so a file that ends early, has
+  // broken markers or holds too little data for the picture it declares is
+  // looked for now, where a load error belongs. These checks only find a
+  // suspect: libjpeg has the last word and its error is the one raised, so a
+  // file it decodes cleanly, or with harmless warnings only (stray bytes
+  // between header segments), is never refused. Its verdict comes from
+  // decoding every row into a one-pixel-wide window, which reads all of the
+  // data without holding the picture (a small damaged file may declare a
+  // very large one) and stops at the first sign of missing data.
+  bool suspect = bytes.size() < header.MinimumBytes;
+  if (!suspect) {
+    try {
+      CheckJpegStructure(bytes);
+    } catch (const EJPEG&) {
+      suspect = true;
+    }
   }
+  if (suspect) (void)DecodeJpegRect(bytes, TRect{0, 0, 1, header.Height}, grayscale_);
   Clear();
   data_ = std::move(bytes);
   header_ = header;

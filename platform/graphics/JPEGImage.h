@@ -12,6 +12,13 @@
 // visible part samples (nearest neighbour, the same rule as StretchBlt) are
 // decoded and sampled.
 //
+// Size: a picture of one scan loads whatever its size (up to libjpeg's 65500
+// pixels per side) and a drawing of part of it costs memory for that part's
+// rows only; what needs the whole picture (Surface, a drawing that covers it
+// all, a stretch of all of it) is held to Dib::CheckFits. A progressive or
+// multi-scan picture is refused at load when its whole-picture coefficient
+// buffers would exceed kMaxCoefficientBytes (see JpegCodec.h).
+//
 // Errors: damaged data raises EJPEG when it is read (the header at load
 // time, the pixels when they are first decoded; see JpegCodec.h for the
 // rule on libjpeg's warnings). Saving encodes completely in memory before
@@ -59,6 +66,8 @@ class TJPEGImage : public TGraphic {
   void SetGrayscale(bool value);
 
   void LoadFromStream(TStream& stream) override;
+  // Reads the file's bytes once, straight into the picture's data.
+  void LoadFromFile(const std::string& path) override;
   // Writes the compressed data, compressing assigned pixels first when
   // needed. An empty image raises EJPEG (libjpeg refuses an empty picture).
   void SaveToStream(TStream& stream) const override;
@@ -78,6 +87,7 @@ class TJPEGImage : public TGraphic {
 
  private:
   void Clear();
+  void LoadFromBytes(std::vector<std::uint8_t> bytes);
 
   // Compressed data: loaded, or compressed from pixels_ at dataQuality_.
   mutable std::vector<std::uint8_t> data_;

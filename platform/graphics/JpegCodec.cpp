@@ -6,15 +6,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <memory>
+#include <new>
+#include <optional>
+#include <string>
 #include <type_traits>
-
 
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/graphics/JpegRestart.h"
 
 namespace bellcut {
 namespace {
@@ -147,14 +149,103 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
   }
 }
 
-void ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
+std::uint64_t RoundUp(std::uint64_t v, std::uint64_t step) { return (v + step - 1) / step * step; }
+
+// The frame as jpeg_read_header leaves it: the components' block counts are
+// known, nothing is allocated for the picture yet.
+JpegHeader ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
   j_decompress_ptr c = d.Get();
+  bool multiScan = false;
   d.SetReadingHeader(true);
   d.Run([&] {
     jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(c, TRUE);
+    multiScan = jpeg_has_multiple_scans(c) != 0;
   });
   d.SetReadingHeader(false);
+  JpegHeader h{static_cast<int>(c->image_width), static_cast<int>(c->image_height), c->num_components,
+               ModelOf(c->jpeg_color_space), c->progressive_mode != 0, c->arith_code != 0};
+  h.MultiScan = multiScan;
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < c->num_components; ++i) {
+    const jpeg_component_info& comp = c->comp_info[i];
+    blocks += std::uint64_t{comp.width_in_blocks} * comp.height_in_blocks;
+    // libjpeg's whole-image coefficient array per component: its blocks
+    // rounded up to whole sampling units, one JBLOCK (64 coefficients) each.
+    if (multiScan)
+      h.CoefficientBytes += RoundUp(comp.width_in_blocks, static_cast<std::uint64_t>(comp.h_samp_factor)) *
+                            RoundUp(comp.height_in_blocks, static_cast<std::uint64_t>(comp.v_samp_factor)) *
+                            sizeof(JBLOCK);
+  }
+  if (!h.Arithmetic) h.MinimumBytes = (blocks * (h.Progressive ? 1 : 2) + 7) / 8;
+  return h;
+}
+
+// The source of a decode entered at a restart marker (JpegRestart.h): the
+// stand-in's head, then the file's entropy-coded data from the entry on.
+// At the end of the data it does what libjpeg's memory source does: a
+// warning and an inserted end marker.
+struct RestartSource {
+  jpeg_source_mgr pub;  // first, so libjpeg's pointer to it is a pointer to us
+  std::span<const std::uint8_t> tail;
+  int shift = 0;
+  bool tailGiven = false;
+};
+
+RestartSource* RestartSourceOf(j_decompress_ptr c) { return reinterpret_cast<RestartSource*>(c->src); }
+
+void InitRestartSource(j_decompress_ptr) {}
+void TermRestartSource(j_decompress_ptr) {}
+
+boolean FillRestartSource(j_decompress_ptr c) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  RestartSource* s = RestartSourceOf(c);
+  if (!s->tailGiven && !s->tail.empty()) {
+    s->tailGiven = true;
+    s->pub.next_input_byte = s->tail.data();
+    s->pub.bytes_in_buffer = s->tail.size();
+    return TRUE;
+  }
+  WARNMS(c, JWRN_JPEG_EOF);
+  s->pub.next_input_byte = kEnd;
+  s->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipRestartSource(j_decompress_ptr c, long count) {
+  if (count <= 0) return;
+  RestartSource* s = RestartSourceOf(c);
+  while (count > static_cast<long>(s->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(s->pub.bytes_in_buffer);
+    (void)FillRestartSource(c);
+  }
+  s->pub.next_input_byte += count;
+  s->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+// The file numbers its restart markers from its first interval, the
+// stand-in from the entry: marker n of the stand-in arrives as n + shift.
+// Any other marker goes to libjpeg's own resynchronisation, which warns.
+boolean ResyncRestartSource(j_decompress_ptr c, int desired) {
+  if (c->unread_marker == 0xD0 + ((desired + RestartSourceOf(c)->shift) & 7)) {
+    c->unread_marker = 0;
+    return TRUE;
+  }
+  return jpeg_resync_to_restart(c, desired);
+}
+
+void AttachRestartSource(j_decompress_ptr c, RestartSource& source, const JpegRestartEntry& entry) {
+  source.pub.init_source = InitRestartSource;
+  source.pub.fill_input_buffer = FillRestartSource;
+  source.pub.skip_input_data = SkipRestartSource;
+  source.pub.resync_to_restart = ResyncRestartSource;
+  source.pub.term_source = TermRestartSource;
+  source.pub.next_input_byte = entry.Head.data();
+  source.pub.bytes_in_buffer = entry.Head.size();
+  source.tail = entry.Tail;
+  source.shift = entry.Shift;
+  source.tailGiven = false;
+  c->src = &source.pub;
 }
 
 // How decoded rows become B, G, R pixels.
@@ -217,7 +308,9 @@ bool BlockSmoothingPossible(j_decompress_ptr c) {
 // warning's code for that damage, 0 for none. Other markers are left to
 // libjpeg: met early, they end the data legally (arithmetic coding) or draw
 // its warning as soon as a bit is missing (Huffman coding).
-int UnexpectedMarker(j_decompress_ptr c) {
+// A decode entered at a restart marker numbers its intervals from the entry:
+// the file's numbers run shift ahead (JpegRestart.h).
+int UnexpectedMarker(j_decompress_ptr c, int shift) {
   const int marker = c->unread_marker;
   if (!IsRestartMarker(marker)) return 0;
   if (c->restart_interval == 0) return JWRN_HIT_MARKER;
@@ -228,20 +321,41 @@ int UnexpectedMarker(j_decompress_ptr c) {
   const long decoded = static_cast<long>(c->input_iMCU_row) * rowsPerIMCU * static_cast<long>(c->MCUs_per_row);
   if (decoded == 0) return JWRN_MUST_RESYNC;
   const long interval = (decoded - 1) / static_cast<long>(c->restart_interval);
-  return marker - JPEG_RST0 == static_cast<int>(interval % 8) ? 0 : JWRN_MUST_RESYNC;
+  return marker - JPEG_RST0 == static_cast<int>((interval + shift) % 8) ? 0 : JWRN_MUST_RESYNC;
 }
 
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
   Decompressor d;
   j_decompress_ptr c = d.Get();
-  ReadHeader(d, data);
-  // Before jpeg_start_decompress, which allocates buffers for the declared size.
-  Dib::CheckFits(c->image_width, c->image_height, 24);
+  // Both checks come before jpeg_start_decompress, which allocates libjpeg's
+  // buffers: the whole-picture ones of a multi-scan file, and our surface
+  // for the part asked for (a window of a huge picture needs little).
+  CheckJpegDecodeFits(ReadHeader(d, data));
   const int width = static_cast<int>(c->image_width);
   const int height = static_cast<int>(c->image_height);
   const TRect whole{0, 0, width, height};
   const TRect win = window != nullptr ? window->Intersect(whole) : whole;
   if (win.IsEmpty()) return Dib(0, 0, 24);
+  Dib::CheckFits(win.Width(), win.Height(), 24);
+
+  // With restart markers the decode may begin at the interval that holds
+  // the row above the window (fancy upsampling blends that row's chroma
+  // into the window's first row), so the rows above it are never decoded.
+  // The stand-in picture's rows start at entryRow.
+  int entryRow = 0;
+  std::optional<JpegRestartEntry> entry;
+  RestartSource source{};
+  if (window != nullptr && win.Top > 1) entry = FindRestartEntry(data, win.Top - 1);
+  if (entry) {
+    d.SetReadingHeader(true);
+    d.Run([&] {
+      jpeg_abort_decompress(c);
+      AttachRestartSource(c, source, *entry);
+      jpeg_read_header(c, TRUE);
+    });
+    d.SetReadingHeader(false);
+    entryRow = entry->FirstRow;
+  }
 
   RowKind kind = RowKind::Bgr;
   if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
@@ -286,7 +400,7 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
   constexpr int kBatch = 16;
   std::vector<std::uint8_t> buffer(direct ? 0 : rowStride * kBatch);
 
-  if (win.Top > 0) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top)); });
+  if (win.Top > entryRow) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top - entryRow)); });
 
   d.Run([&] {
     std::array<JSAMPROW, kBatch> rows;
@@ -317,7 +431,7 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
     }
   });
   // Damage that libjpeg met in the data read so far but has not warned of.
-  if (const int code = UnexpectedMarker(c); code != 0) throw EJPEG(code);
+  if (const int code = UnexpectedMarker(c, entry ? entry->Shift : 0); code != 0) throw EJPEG(code);
   // Destroying the object aborts decompression without reading the rest.
   return result;
 }
@@ -368,10 +482,17 @@ void TermDestination(j_compress_ptr c) {
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   Decompressor d;
-  ReadHeader(d, data);
-  const j_decompress_ptr c = d.Get();
-  return {static_cast<int>(c->image_width), static_cast<int>(c->image_height), c->num_components,
-          ModelOf(c->jpeg_color_space), c->progressive_mode != 0, c->arith_code != 0};
+  return ReadHeader(d, data);
+}
+
+void CheckJpegDecodeFits(const JpegHeader& header) {
+  if (header.CoefficientBytes <= kMaxCoefficientBytes) return;
+  const auto mib = [](std::uint64_t bytes) { return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20); };
+  throw EOutOfResources(std::string(header.Progressive ? "Progressive" : "Multi-scan") + " JPEG too large: " +
+                        std::to_string(header.Width) + " x " + std::to_string(header.Height) +
+                        " pixels need " + mib(header.CoefficientBytes) +
+                        " MiB of coefficient buffers for the whole picture, beyond the limit of " +
+                        mib(kMaxCoefficientBytes) + " MiB (a file in several scans is decoded in full)");
 }
 
 Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale) { return DecodeRegion(data, nullptr, grayscale); }

@@ -17,10 +17,17 @@
 // a file that is damaged further down succeeds, with the pixels of the
 // undamaged file.
 //
-// Size limits: a declared picture size is checked against Dib::CheckFits
-// (EOutOfResources) before libjpeg allocates its decoding buffers, and
-// libjpeg's whole-image buffers (progressive and multi-scan files) are capped
-// at kMaxDecoderMemory, beyond which decoding fails with EJPEG.
+// Size limits follow what a decode really holds. A sequential (single-scan)
+// file is decoded a band of rows at a time, so its buffers grow with the
+// picture's width and never with its height: any size libjpeg accepts
+// (65500 pixels per side) is decoded, and only the surface a call returns
+// is checked against Dib::CheckFits (the window for DecodeJpegRect, the whole
+// picture for DecodeJpeg), before libjpeg allocates anything. A progressive
+// or other multi-scan file can only be decoded through coefficient buffers
+// for the whole picture; CheckJpegDecodeFits refuses one whose buffers would
+// exceed kMaxCoefficientBytes, from its header alone (EOutOfResources with the
+// reason in the text). libjpeg's own allocations stay capped at
+// kMaxDecoderMemory as a last line.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +50,24 @@ struct JpegHeader {
   JpegColorModel ColorModel = JpegColorModel::Unknown;
   bool Progressive = false;
   bool Arithmetic = false;
+  // More than one scan (progressive, or components in separate scans):
+  // decoding needs coefficient buffers for the whole picture.
+  bool MultiScan = false;
+  // The bytes of those buffers as libjpeg allocates them; 0 for one scan.
+  std::uint64_t CoefficientBytes = 0;
+  // The least compressed data the declared picture can take: every 8 x 8
+  // block costs at least two Huffman codes in a sequential file and one in a
+  // progressive file's first scan. 0 for arithmetic coding, which can code a
+  // flat picture in next to nothing.
+  std::uint64_t MinimumBytes = 0;
 };
 
-// Memory libjpeg may use for whole-image coefficient buffers while decoding.
+// The budget for the whole-picture coefficient buffers of a multi-scan file:
+// the same 512 MiB a whole picture's pixels may take (a 4:2:0 colour picture
+// needs 3 bytes of coefficients per pixel, as many as its 24-bit pixels).
+inline constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t{1} << 29;
+// Memory libjpeg may allocate in all while decoding: the coefficient budget
+// and room for its row buffers.
 inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 
 // The frame's size and colour model, read from the markers before the first
@@ -53,8 +75,14 @@ inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 // JPEG picture (bad markers, 12-bit or lossless frames, tables only).
 [[nodiscard]] JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
+// Raises EOutOfResources when decoding the file would need whole-picture
+// coefficient buffers beyond kMaxCoefficientBytes; the text names the size,
+// the memory needed and why.
+void CheckJpegDecodeFits(const JpegHeader& header);
+
 // The whole picture as a 24-bit surface (B, G, R, rows top-first), decoded
-// with libjpeg's default settings (integer IDCT, fancy upsampling).
+// with libjpeg's default settings (integer IDCT, fancy upsampling). The
+// whole picture must pass Dib::CheckFits (EOutOfResources otherwise).
 // Grayscale files give grey pixels. CMYK and YCCK files are converted to RGB
 // per pixel as R = C'·K' / 255 (and the same for G with M', B with Y'),
 // rounded to nearest, where C', M', Y', K' are the amounts of light left by
@@ -70,6 +98,9 @@ inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 // window are skipped, columns outside it are cropped where that cannot change
 // the window's pixels, and decoding stops after the window's last row. An empty
 // intersection gives an empty 24-bit surface (the header is still checked).
+// Memory: the window's surface and libjpeg's row buffers, which grow with
+// the picture's width only (plus, for a multi-scan file, its coefficient
+// buffers within kMaxCoefficientBytes).
 [[nodiscard]] Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window,
                                  bool grayscale = false);
 

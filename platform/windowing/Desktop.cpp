@@ -53,7 +53,7 @@ void ResetDesktop(const DesktopOptions& options) {
   WindowSystem::Replace(std::make_unique<HeadlessScreen>(options.Width, options.Height, options.RealClock));
 }
 
-void ResetDesktop() { ResetDesktop(DesktopOptionsFromEnvironment(std::cerr)); }
+void ResetDesktop() { WindowSystem::Replace(ScreenBackendFromEnvironment(std::cerr)); }
 
 void ResetDesktop(std::unique_ptr<ScreenBackend> backend) {
   if (!backend) throw EInvalidOperation("A desktop needs a screen back-end");
@@ -122,18 +122,18 @@ int RunFor(std::uint64_t ms, bool* quit) {
   while (!stopped) {
     const std::optional<std::uint64_t> next = NextTimerDue();
     if (!next || *next > end) {
-      WS().Backend().Wait(end);
+      WS().WaitScreen(end);
       count += Pump(&stopped);
       break;
     }
-    WS().Backend().Wait(*next);
+    WS().WaitScreen(*next);
     count += Pump(&stopped);
   }
   if (quit != nullptr) *quit = stopped;
   return count;
 }
 
-void AdvanceClock(std::uint64_t ms) { WS().Backend().Wait(WS().Now() + ms); }
+void AdvanceClock(std::uint64_t ms) { WS().WaitScreen(WS().Now() + ms); }
 
 Dib ComposeScreen() { return WS().Compose({0, 0, WS().Backend().Width(), WS().Backend().Height()}); }
 

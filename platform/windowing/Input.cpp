@@ -81,6 +81,85 @@ Window* WindowSystem::DeepestAt(Window* w, TPoint screen, bool skipDisabled, con
   }
 }
 
+namespace {
+
+// The window a pointer event at pos goes to, and its hit-test code: the
+// capture window, else the deepest enabled window there. A window answering
+// HTTRANSPARENT hands the pointer to whatever lies below it there: a sibling
+// under it, its parent, or the next top-level window. Each window is asked
+// at most once.
+Window* PointerTarget(WindowSystem& ws, TPoint pos, int* hit) {
+  *hit = HTCLIENT;
+  if (Window* captured = ws.Find(ws.CaptureHwnd)) return captured;
+  std::vector<HWND> transparent;
+  for (;;) {
+    Window* top = ws.HitTopLevel(pos, transparent);
+    Window* target = top != nullptr ? ws.DeepestAt(top, pos, true, transparent) : nullptr;
+    // Disabled windows get no pointer input.
+    if (target == nullptr || !WindowSystem::Enabled(target)) return nullptr;
+    const HWND h = target->Handle;
+    *hit = static_cast<int>(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(pos.X, pos.Y)));
+    target = ws.Find(h);
+    if (*hit == HTTRANSPARENT) {
+      transparent.push_back(h);
+      continue;
+    }
+    if (*hit == HTNOWHERE || *hit == HTERROR) return nullptr;
+    return target;
+  }
+}
+
+// The message of a pointer event (none when no window takes it), with the
+// key state as of the event; true in *isDouble for a press that completes a
+// double click.
+void PointerMessage(WindowSystem& ws, const InputEvent& ev, std::uint8_t* keys, MSG& m, bool* isDouble) {
+  const bool isDown = ev.Kind == InputKind::ButtonDown;
+  if (ev.Kind != InputKind::Move) SetKey(keys, VkOfButton(ev.Button), isDown);
+  int hit = HTCLIENT;
+  Window* target = PointerTarget(ws, ev.Pos, &hit);
+  if (target == nullptr) return;
+  m.hwnd = target->Handle;
+  const UINT offset = ev.Kind == InputKind::Move ? 0u : static_cast<UINT>(3 * ev.Button + (isDown ? 1 : 2));
+  if (hit == HTCLIENT) {
+    const TPoint c = ev.Pos - WindowSystem::ClientOriginOnScreen(target);
+    m.message = WM_MOUSEMOVE + offset;
+    m.wParam = MouseKeys(keys);
+    m.lParam = MAKELPARAM(c.X, c.Y);
+  } else {
+    m.message = WM_NCMOUSEMOVE + offset;
+    m.wParam = static_cast<WPARAM>(hit);
+    m.lParam = MAKELPARAM(ev.Pos.X, ev.Pos.Y);
+  }
+  const LastClick& last = ws.Last;
+  if (isDown && (target->ClassStyle & CS_DBLCLKS) != 0 && last.Valid && last.Button == ev.Button &&
+      last.Hwnd == target->Handle && ev.Time - last.Time <= kDoubleClickTime &&
+      std::abs(ev.Pos.X - last.Pos.X) <= kDoubleClickWidth / 2 &&
+      std::abs(ev.Pos.Y - last.Pos.Y) <= kDoubleClickWidth / 2) {
+    *isDouble = true;
+    m.message += 2;  // ...BUTTONDOWN -> ...BUTTONDBLCLK
+  }
+}
+
+// The message of a key or character event, to the focused window.
+void KeyMessage(WindowSystem& ws, const InputEvent& ev, std::uint8_t* keys, MSG& m) {
+  const bool down = ev.Kind == InputKind::KeyDown;
+  if (ev.Kind != InputKind::Char) SetKey(keys, ev.Key, down);
+  Window* target = ws.Find(ws.FocusHwnd);
+  if (target == nullptr) return;
+  m.hwnd = target->Handle;
+  const bool alt = (keys[VK_MENU] & 0x80) != 0 || ev.Key == VK_MENU;
+  if (ev.Kind == InputKind::Char) {
+    m.message = WM_CHAR;
+    m.lParam = 1;
+  } else {
+    m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    m.lParam = down ? 1 : static_cast<LPARAM>(0xC0000001u);
+  }
+  m.wParam = static_cast<WPARAM>(ev.Key);
+}
+
+}  // namespace
+
 bool WindowSystem::TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   while (!Input.empty()) {
     const InputEvent ev = Input.front();
@@ -88,73 +167,11 @@ bool WindowSystem::TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool rem
     std::uint8_t keys[256];
     std::copy(std::begin(KeyState), std::end(KeyState), keys);
     bool clickIsDouble = false;
-    bool isDown = false;
-
-    if (ev.Kind == InputKind::Move || ev.Kind == InputKind::ButtonDown || ev.Kind == InputKind::ButtonUp) {
-      isDown = ev.Kind == InputKind::ButtonDown;
-      if (ev.Kind != InputKind::Move) SetKey(keys, VkOfButton(ev.Button), isDown);
-      Window* target = Find(CaptureHwnd);
-      int hit = HTCLIENT;
-      if (target == nullptr) {
-        // A window answering HTTRANSPARENT hands the pointer to whatever lies
-        // below it there: a sibling under it, its parent, or the next
-        // top-level window. Each window is asked at most once.
-        std::vector<HWND> transparent;
-        for (;;) {
-          Window* top = HitTopLevel(ev.Pos, transparent);
-          target = top != nullptr ? DeepestAt(top, ev.Pos, true, transparent) : nullptr;
-          // Disabled windows get no pointer input.
-          if (target != nullptr && !Enabled(target)) target = nullptr;
-          if (target == nullptr) break;
-          const HWND h = target->Handle;
-          hit = static_cast<int>(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(ev.Pos.X, ev.Pos.Y)));
-          target = Find(h);
-          if (hit == HTTRANSPARENT) {
-            transparent.push_back(h);
-            continue;
-          }
-          if (hit == HTNOWHERE || hit == HTERROR) target = nullptr;
-          break;
-        }
-      }
-      if (target != nullptr) {
-        m.hwnd = target->Handle;
-        const UINT offset = ev.Kind == InputKind::Move ? 0u : static_cast<UINT>(3 * ev.Button + (isDown ? 1 : 2));
-        if (hit == HTCLIENT) {
-          const TPoint c = ev.Pos - ClientOriginOnScreen(target);
-          m.message = WM_MOUSEMOVE + offset;
-          m.wParam = MouseKeys(keys);
-          m.lParam = MAKELPARAM(c.X, c.Y);
-        } else {
-          m.message = WM_NCMOUSEMOVE + offset;
-          m.wParam = static_cast<WPARAM>(hit);
-          m.lParam = MAKELPARAM(ev.Pos.X, ev.Pos.Y);
-        }
-        if (isDown && (target->ClassStyle & CS_DBLCLKS) != 0 && Last.Valid && Last.Button == ev.Button &&
-            Last.Hwnd == target->Handle && ev.Time - Last.Time <= kDoubleClickTime &&
-            std::abs(ev.Pos.X - Last.Pos.X) <= kDoubleClickWidth / 2 &&
-            std::abs(ev.Pos.Y - Last.Pos.Y) <= kDoubleClickWidth / 2) {
-          clickIsDouble = true;
-          m.message += 2;  // ...BUTTONDOWN -> ...BUTTONDBLCLK
-        }
-      }
-    } else {
-      const bool down = ev.Kind == InputKind::KeyDown;
-      if (ev.Kind != InputKind::Char) SetKey(keys, ev.Key, down);
-      Window* target = Find(FocusHwnd);
-      if (target != nullptr) {
-        m.hwnd = target->Handle;
-        const bool alt = (keys[VK_MENU] & 0x80) != 0 || ev.Key == VK_MENU;
-        if (ev.Kind == InputKind::Char) {
-          m.message = WM_CHAR;
-          m.lParam = 1;
-        } else {
-          m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-          m.lParam = down ? 1 : static_cast<LPARAM>(0xC0000001u);
-        }
-        m.wParam = static_cast<WPARAM>(ev.Key);
-      }
-    }
+    const bool isDown = ev.Kind == InputKind::ButtonDown;
+    if (ev.Kind == InputKind::Move || ev.Kind == InputKind::ButtonDown || ev.Kind == InputKind::ButtonUp)
+      PointerMessage(*this, ev, keys, m, &clickIsDouble);
+    else
+      KeyMessage(*this, ev, keys, m);
 
     const bool dropped = m.hwnd == nullptr;
     if (!dropped && !(HwndMatches(filter, m.hwnd) && InFilter(m.message, min, max))) return false;

@@ -120,18 +120,13 @@ namespace {
 // nothing ever can.
 bool WaitFor(HWND hwnd, UINT filterMin, UINT filterMax) {
   auto& ws = WS();
-  // A display shows the state the loop settled in before it sleeps.
-  if (ws.Backend().ShowsPixels()) {
-    const TRect screen{0, 0, ws.Backend().Width(), ws.Backend().Height()};
-    ws.Backend().Present(ws.Compose(screen), screen);
-  }
   windowing::Timer* t = windowing::NextTimer(ws.Timers, hwnd, filterMin, filterMax);
   if (t != nullptr) {
-    ws.Backend().Wait(t->Due);
+    ws.WaitScreen(t->Due);
     return true;
   }
   if (ws.Backend().HasOutsideInput()) {
-    ws.Backend().Wait(std::nullopt);
+    ws.WaitScreen(std::nullopt);
     return true;
   }
   return false;

@@ -13,10 +13,11 @@ HeadlessScreen::HeadlessScreen(int width, int height, bool realClock)
   }
 }
 
-void HeadlessScreen::Wait(std::optional<std::uint64_t> deadline) {
+ScreenStatus HeadlessScreen::Wait(std::optional<std::uint64_t> deadline) {
   // Nothing can arrive from outside, so only a deadline ends a wait; the
   // window system never asks to wait without one here.
   if (deadline) clock_->WaitUntil(*deadline);
+  return ScreenStatus::Ok();
 }
 
 void HeadlessScreen::Beep() {

@@ -103,6 +103,16 @@ class WindowSystem {
   ScreenBackend& Backend() { return *backend_; }
   std::uint64_t Now() const { return backend_->GetClock().Now(); }
 
+  // --- the back-end (ScreenLink.cpp)
+  // The shown top-level windows, bottom first, and the composition.
+  ScreenScene Scene() const;
+  // Shows the scene on a back-end that shows pixels.
+  void PresentScreen();
+  // Presents, then waits through the back-end.
+  void WaitScreen(std::optional<std::uint64_t> deadline);
+  // Acts on a back-end's status: a lost display ends the process.
+  static void Check(const ScreenStatus& status);
+
   // --- windows (Windows.cpp)
   Window* Find(HWND hwnd) const;
   Window& Root() { return root_; }

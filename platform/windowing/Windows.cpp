@@ -37,11 +37,7 @@ TPoint MovedPoint(TPoint p, TPoint by, int sign) {
 
 WindowSystem& WindowSystem::Get() {
   auto& instance = Instance();
-  if (!instance) {
-    const DesktopOptions options = DesktopOptionsFromEnvironment(std::cerr);
-    instance = std::make_unique<WindowSystem>(
-        std::make_unique<HeadlessScreen>(options.Width, options.Height, options.RealClock));
-  }
+  if (!instance) instance = std::make_unique<WindowSystem>(ScreenBackendFromEnvironment(std::cerr));
   return *instance;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gdi/RegionApi.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/windowing/WinUser.h"
+#include "support/LibjpegFiles.h"
 #include "tests/app/AppFixture.h"
 
 namespace bellcut::test {
@@ -50,13 +51,19 @@ TEST_F(AppTest, FittingDrawingAndOutputForEachPictureShape) {
 }
 
 // A JPEG is decoded only where it is drawn; the result is the same as from
-// the fully decoded picture. An earlier output is overwritten.
+// the fully decoded picture, baseline or progressive. An earlier output is
+// overwritten.
 TEST_F(AppTest, JpegInputAndOverwrittenOutput) {
-  const std::vector<std::uint8_t> jpeg = EncodeJpeg(Pattern(900, 700), 90);
-  WriteBytes(dir / "photo.JPEG", jpeg);
-  WriteBytes(OutputFor("photo.jpg"), {'o', 'l', 'd'});
-  EXPECT_EQ(Run({(dir / "photo.JPEG").string()}), 0);
-  EXPECT_EQ(ReadBytes(OutputFor("photo.jpg")), EncodeJpeg(Composed(DecodeJpeg(jpeg), 600, CompiledBell()), 80));
+  const std::vector<std::uint8_t> files[] = {EncodeJpeg(Pattern(900, 700), 90),
+                                             EncodeWithLibjpeg(Pattern(900, 700), 90, JpegLayout::Progressive)};
+  for (const std::vector<std::uint8_t>& jpeg : files) {
+    Application.Reset();
+    WriteBytes(dir / "photo.JPEG", jpeg);
+    WriteBytes(OutputFor("photo.jpg"), {'o', 'l', 'd'});
+    EXPECT_EQ(Run({(dir / "photo.JPEG").string()}), 0);
+    EXPECT_EQ(ReadBytes(OutputFor("photo.jpg")),
+              EncodeJpeg(Composed(DecodeWithLibjpeg(jpeg), 600, CompiledBell()), 80));
+  }
 }
 
 // The saved file, read independently of our codec: baseline, JFIF, 2x2
@@ -173,6 +180,9 @@ TEST_F(AppTest, BrokenPicturesShowTheLoadersErrorAndTheRunGoesOn) {
   damaged[mid] = 0xFF;
   damaged[mid + 1] = 0xD5;
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  // Progressive, declaring more than its coefficient buffers may take.
+  std::vector<std::uint8_t> vast = EncodeWithLibjpeg(Pattern(64, 64), 90, JpegLayout::Progressive);
+  SetDeclaredSize(vast, 30000, 20000);
   const std::vector<std::uint8_t> bmp = EncodeBmp(Pattern(50, 50));
   const std::vector<std::uint8_t> shortBmp(bmp.begin(), bmp.begin() + 100);
 
@@ -187,6 +197,7 @@ TEST_F(AppTest, BrokenPicturesShowTheLoadersErrorAndTheRunGoesOn) {
       {"truncated.jpg", truncated, jpegError},
       {"empty.jpeg", {}, jpegError},
       {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, jpegError},
+      {"vast.jpg", vast, "Progressive JPEG too large: 30000 x 20000 pixels need 1717 MiB"},
       {"text.bmp", {'B', 'M', 'h', 'e', 'l', 'l', 'o'}, ""},
       {"short.bmp", shortBmp, ""},
   };

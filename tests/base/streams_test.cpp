@@ -175,9 +175,9 @@ TEST_F(FileTest, FailureMidWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The file size limit stops the write part-way; without the signal
-    // ignored the limit would kill the process instead of failing the write.
-    ::signal(SIGXFSZ, SIG_IGN);
+    // The file size limit stops the write part-way. Its signal, at its
+    // default action, used to end the process before the error could be
+    // reported (status 153, a temporary file left behind).
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     int code = 1;

@@ -11,6 +11,7 @@
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
 #include "tests/support/FormsGuard.h"
+#include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 

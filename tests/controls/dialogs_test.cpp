@@ -158,11 +158,12 @@ class CountingScreen final : public ScreenBackend {
   [[nodiscard]] int Height() const override { return 768; }
   [[nodiscard]] Clock& GetClock() override { return clock_; }
   [[nodiscard]] bool ShowsPixels() const override { return false; }
-  void Present(const Dib&, const TRect&) override {}
+  [[nodiscard]] ScreenStatus Present(const ScreenScene&) override { return ScreenStatus::Ok(); }
   [[nodiscard]] bool HasOutsideInput() const override { return false; }
-  void Wait(std::optional<std::uint64_t> deadline) override {
+  [[nodiscard]] ScreenStatus Wait(std::optional<std::uint64_t> deadline) override {
     ++*Waits;
     if (deadline) clock_.WaitUntil(*deadline);
+    return ScreenStatus::Ok();
   }
   void Beep() override {}
   std::shared_ptr<int> Waits = std::make_shared<int>(0);

@@ -131,6 +131,104 @@ TEST_F(MappedBmp, RowsThatCannotBeBorrowedAreCopied) {
   EXPECT_TRUE(bitmap.Empty());
 }
 
+RgbQuad PaletteEntry(std::uint32_t i) { return RgbQuad::From(RGB(i * 37, 255 - i, i * 5)); }
+
+// A BMP file of size w x h with rows of bits (compression 0, or another
+// code), with a palette of colours entries; every pixel byte is a hole of
+// the file (zero) until written, so files far beyond the memory limits take
+// no room on disk. Returns where the pixel rows begin.
+std::uint64_t WriteSparseBmp(const fs::path& path, int w, int h, int bits, std::uint32_t colours,
+                             std::uint32_t compression = 0) {
+  Bytes header(54 + 4 * std::size_t{colours}, 0);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(10, static_cast<std::uint32_t>(header.size()), 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(w), 4);
+  put(22, static_cast<std::uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  put(30, compression, 4);
+  put(46, bits <= 8 && colours == (1u << bits) ? 0 : colours, 4);
+  for (std::uint32_t i = 0; i < colours; ++i) {
+    const RgbQuad q = PaletteEntry(i);
+    put(54 + 4 * i, q.Blue | (q.Green << 8) | (q.Red << 16), 3);
+  }
+  const std::uint64_t rows = Dib::RowBytes(w, bits) * static_cast<std::uint64_t>(h);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
+                                              static_cast<std::streamsize>(header.size()));
+  fs::resize_file(path, header.size() + rows);
+  return header.size();
+}
+
+// Pictures whose pixels would exceed any decoded surface (over 512 MiB, or
+// more than 65535 pixels on a side) are drawn from the rows where they lie
+// in the file: only the drawn rows are read. Depths that would need a
+// surface of their own keep its limit.
+TEST_F(MappedBmp, PicturesBeyondTheSurfaceLimitAreDrawnFromTheFile) {
+  struct Case {
+    int W, H, Bits;
+    std::uint32_t Colours;
+  };
+  const Case borrowed[] = {{20000, 9000, 24, 0}, {16000, 9000, 32, 0}, {70000, 8000, 8, 256},
+                           {100000, 11000, 4, 16}, {96000, 48000, 1, 2}};
+  const TRect window{40000 % 9992, 4000, 40000 % 9992 + 64, 4040};  // x on a whole byte at every depth
+  for (const Case& c : borrowed) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + "x" + std::to_string(c.Bits));
+    ASSERT_FALSE(Dib::Fits(c.W, c.H, c.Bits));
+    const fs::path path = dir / "big.bmp";
+    const std::uint64_t pixelsAt = WriteSparseBmp(path, c.W, c.H, c.Bits, c.Colours);
+    // The window's pixels, written into the file's rows (bottom-up).
+    Dib shown(window.Width(), window.Height(), c.Bits);
+    if (c.Bits <= 8) {
+      for (std::uint32_t i = 0; i < c.Colours; ++i) shown.Palette()[i] = PaletteEntry(i);
+    }
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x)
+        shown.SetRaw(x, y, c.Bits <= 8 ? static_cast<std::uint32_t>(x * 3 + y) % c.Colours
+                                       : static_cast<std::uint32_t>(x * 40503u + y * 9973u));
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      const std::uint64_t stride = Dib::RowBytes(c.W, c.Bits);
+      for (int y = 0; y < shown.Height(); ++y) {
+        f.seekp(static_cast<std::streamoff>(pixelsAt + stride * static_cast<std::uint64_t>(c.H - 1 - (window.Top + y)) +
+                                            static_cast<std::uint64_t>(window.Left) * c.Bits / 8));
+        f.write(reinterpret_cast<const char*>(shown.ScanLine(y)), static_cast<std::streamsize>(window.Width() * c.Bits / 8));
+      }
+    }
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path.string());
+    EXPECT_EQ(bitmap.Width(), c.W);
+    EXPECT_EQ(bitmap.Height(), c.H);
+    TBitmap target(window.Width(), window.Height());
+    target.Canvas().Draw(-window.Left, -window.Top, bitmap);
+    EXPECT_TRUE(SamePixels(target.Surface(), shown));
+  }
+
+  // Compressed, palette-expanding, short-palette and masked pictures are
+  // decoded into a surface of their own, held to its limit.
+  const std::pair<Case, std::uint32_t> decoded[] = {{{70000, 8000, 8, 200}, 0},   // short palette
+                                                    {{100000, 11000, 2, 4}, 0},   // 2 bits widen to 4
+                                                    {{20000, 14000, 16, 0}, 0},   // 16 bits widen to 24
+                                                    {{70000, 8000, 8, 256}, 1}};  // RLE8
+  for (const auto& [c, compression] : decoded) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + "x" + std::to_string(c.Bits) + " compression " +
+                 std::to_string(compression));
+    WriteSparseBmp(dir / "big.bmp", c.W, c.H, c.Bits, c.Colours, compression);
+    TBitmap bitmap;
+    try {
+      bitmap.LoadFromFile((dir / "big.bmp").string());
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(e.Message().find("Picture too large"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(bitmap.Empty());
+  }
+}
+
 // A file cut short between the load and the drawing. Its lost rows used to
 // kill the process with SIGBUS when they were read; now they read as zeros
 // and whatever read them raises the loader's error. Bottom-up rows: cutting

@@ -20,6 +20,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "support/TestData.h"
+#include "support/LibjpegFiles.h"
 #include "tests/graphics/jpeg_test_tools.h"
 
 namespace bellcut {
@@ -257,20 +258,60 @@ TEST(JpegDecode, BombFailsBeforeDecoding) {
   }
 }
 
-// A picture larger than any surface may be is refused from its header alone.
-TEST(JpegDecode, OversizedDeclarationIsRefusedBeforeAllocation) {
-  BELLCUT_REQUIRE_TESTDATA("jpeg/good");
-  auto data = ReadBytes(JpegDir() / "good" / "testorig.jpg");
-  std::size_t sof = 2;
-  while (!(data[sof] == 0xFF && data[sof + 1] == 0xC0)) sof += 2 + (data[sof + 2] << 8 | data[sof + 3]);
-  // 60000 x 60000 (below libjpeg's own limit of 65500 per side).
-  data[sof + 5] = data[sof + 7] = 60000 >> 8;
-  data[sof + 6] = data[sof + 8] = 60000 & 0xFF;
-  const JpegHeader h = ReadJpegHeader(data);
-  EXPECT_EQ(h.Width, 60000);
-  EXPECT_EQ(h.Height, 60000);
-  EXPECT_THROW((void)DecodeJpeg(data), EOutOfResources);
-  EXPECT_THROW((void)DecodeJpegRect(data, Bounds(0, 0, 10, 10)), EOutOfResources);
+// Declared sizes are held to what decoding them needs, from the header
+// alone and before anything is allocated for the picture. A single-scan
+// picture of any size may be decoded in windows (a huge declaration with no
+// data behind it then fails as soon as the data runs out); only a full
+// decode needs a surface for all of it. A progressive one needs coefficient
+// buffers for the whole picture, 3 bytes a pixel at 4:2:0, within 512 MiB:
+// 13376 x 13376 is the largest square that fits.
+TEST(JpegDecode, DeclaredSizesAreHeldToWhatTheDecodeNeeds) {
+  Dib small(32, 32, 24);
+  small.Fill(RGB(10, 200, 30));
+  const auto baseline = test::EncodeWithLibjpeg(small, 75, test::JpegLayout::Baseline);
+  const auto progressive = test::EncodeWithLibjpeg(small, 75, test::JpegLayout::Progressive);
+  struct Case {
+    const char* What;
+    const std::vector<std::uint8_t>& File;
+    int Side;
+    std::uint64_t CoefficientBytes;
+    bool Fits;  // whether the coefficient buffers are within the budget
+  };
+  const Case cases[] = {
+      {"baseline", baseline, 60000, 0, true},
+      {"progressive within the budget", progressive, 13376, 3ull * 13376 * 13376, true},
+      {"progressive beyond the budget", progressive, 13392, 3ull * 13392 * 13392, false},
+      {"progressive far beyond", progressive, 60000, 3ull * 60000 * 60000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::uint8_t> data = c.File;
+    test::SetDeclaredSize(data, c.Side, c.Side);
+    const JpegHeader h = ReadJpegHeader(data);
+    EXPECT_EQ(h.Width, c.Side);
+    EXPECT_EQ(h.MultiScan, c.CoefficientBytes != 0);
+    EXPECT_EQ(h.CoefficientBytes, c.CoefficientBytes);
+    EXPECT_GT(h.MinimumBytes, data.size()) << "far too little data for the declared blocks";
+    if (c.Fits) {
+      EXPECT_NO_THROW(CheckJpegDecodeFits(h));
+      // (The progressive one would now really be decoded into 512 MiB.)
+      if (h.MultiScan) continue;
+      EXPECT_THROW((void)DecodeJpeg(data), EOutOfResources);
+      EXPECT_THROW((void)DecodeJpegRect(data, Bounds(30000, 30000, 10, 10)), EJPEG);
+      continue;
+    }
+    EXPECT_THROW((void)DecodeJpeg(data), EOutOfResources);
+    try {
+      (void)DecodeJpegRect(data, Bounds(0, 0, 10, 10));
+      ADD_FAILURE() << "decoded";
+    } catch (const EOutOfResources& e) {
+      const std::string side = std::to_string(c.Side);
+      EXPECT_EQ(e.Message(), "Progressive JPEG too large: " + side + " x " + side + " pixels need " +
+                                 std::to_string((c.CoefficientBytes + (1u << 20) - 1) >> 20) +
+                                 " MiB of coefficient buffers for the whole picture, beyond the limit of 512 MiB "
+                                 "(a file in several scans is decoded in full)");
+    }
+  }
 }
 
 // A picture with smooth and sharp detail and an odd size (partial MCUs).

@@ -12,6 +12,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "support/LibjpegFiles.h"
 #include "support/TestData.h"
 #include "tests/graphics/jpeg_test_tools.h"
 #include "tests/support/HandleGuard.h"
@@ -137,6 +138,51 @@ TEST_F(TJPEGImageTest, DamageShowsWhenItIsRead) {
   TMemoryStream notJpeg(std::vector<std::uint8_t>{'B', 'M', 1, 2, 3});
   EXPECT_THROW(image.LoadFromStream(notJpeg), EJPEG);
   EXPECT_EQ(image.Width(), 227);
+}
+
+// A single-scan picture loads whatever its size: a drawing decodes only the
+// rows it shows, and only what needs the whole picture (its surface, a
+// stretch of all of it) meets the surface limit. What cannot be decoded in
+// budget fails at load and leaves the image as it was: a progressive file
+// whose coefficient buffers would be too large, and a declaration with far
+// too little data behind it (libjpeg's verdict, reached without holding the
+// picture).
+TEST_F(TJPEGImageTest, SizeLimitsFollowWhatTheDrawingNeeds) {
+  // 8192 x 23040 (over 512 MiB of pixels) in 3 MB: flat, with a detailed
+  // band at rows 20000 .. 20095.
+  Dib detail = Gradient(8192, 96);
+  const std::vector<std::uint8_t> tall = test::TallJpeg(8192, 23040, detail, 20000 - 20000 % 16, 85);
+  TJPEGImage image;
+  TMemoryStream in(tall);
+  image.LoadFromStream(in);
+  EXPECT_EQ(image.Width(), 8192);
+  EXPECT_EQ(image.Height(), 23040);
+  const Dib expected = test::DecodeWithLibjpeg(test::EncodeWithLibjpeg(detail, 85, test::JpegLayout::RestartEveryRow));
+  const int top = 20000 - 20000 % 16;
+  // The window lies 16 rows inside the band, where the band decodes as alone.
+  const TRect window{5000, top + 20, 5300, top + 76};
+  const Dib drawn = Painted(window.Width(), window.Height(), nullptr,
+                            [&](TCanvas& c) { c.Draw(-window.Left, -window.Top, image); });
+  EXPECT_TRUE(test::SamePixels(test::CropOf(expected, window.Offset(0, -top)), drawn));
+  EXPECT_THROW(image.DIBNeeded(), EOutOfResources);
+  EXPECT_THROW((void)Painted(40, 40, nullptr, [&](TCanvas& c) { c.StretchDraw(TRect{0, 0, 40, 40}, image); }),
+               EOutOfResources);
+
+  Dib small = Gradient(32, 32);
+  std::vector<std::uint8_t> bomb = test::EncodeWithLibjpeg(small, 75, test::JpegLayout::Baseline);
+  std::vector<std::uint8_t> progressive = test::EncodeWithLibjpeg(small, 75, test::JpegLayout::Progressive);
+  test::SetDeclaredSize(bomb, 60000, 60000);
+  test::SetDeclaredSize(progressive, 20000, 20000);
+  TMemoryStream bombIn(bomb);
+  EXPECT_THROW(image.LoadFromStream(bombIn), EJPEG);
+  TMemoryStream progressiveIn(progressive);
+  try {
+    image.LoadFromStream(progressiveIn);
+    ADD_FAILURE() << "loaded";
+  } catch (const EOutOfResources& e) {
+    EXPECT_EQ(e.Message().rfind("Progressive JPEG too large: 20000 x 20000 pixels need 1145 MiB", 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(image.Height(), 23040);
 }
 
 TEST_F(TJPEGImageTest, AssignedBitmapIsCompressedWithTheQualityInEffectWhenSaved) {

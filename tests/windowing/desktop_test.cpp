@@ -137,19 +137,22 @@ class RecordingScreen final : public ScreenBackend {
   [[nodiscard]] int Height() const override { return 48; }
   [[nodiscard]] Clock& GetClock() override { return clock_; }
   [[nodiscard]] bool ShowsPixels() const override { return true; }
-  void Present(const Dib& composed, const TRect& area) override {
+  [[nodiscard]] ScreenStatus Present(const ScreenScene& scene) override {
     ++presents;
-    lastArea = area;
-    lastPixel = composed.GetPixel(5, 5);
+    windows.clear();
+    for (const ScreenWindow& w : scene.Windows) windows.push_back(w.Rect);
+    lastPixel = scene.Compose({0, 0, 64, 48}).GetPixel(5, 5);
+    return ScreenStatus::Ok();
   }
   [[nodiscard]] bool HasOutsideInput() const override { return false; }
-  void Wait(std::optional<std::uint64_t> deadline) override {
+  [[nodiscard]] ScreenStatus Wait(std::optional<std::uint64_t> deadline) override {
     if (deadline) clock_.WaitUntil(*deadline);
+    return ScreenStatus::Ok();
   }
   void Beep() override {}
 
   int presents = 0;
-  TRect lastArea{};
+  std::vector<TRect> windows;
   COLORREF lastPixel = 0;
 
  private:
@@ -170,7 +173,7 @@ TEST_F(DesktopTest, DisplayBackEndIsShownTheScreenBeforeTheLoopWaits) {
   ASSERT_EQ(GetMessage(&m, nullptr, 0, 0), 1);  // the tick: the loop waited for it
   EXPECT_EQ(m.message, WM_TIMER);
   EXPECT_EQ(screen->presents, 1);
-  EXPECT_EQ(screen->lastArea, (TRect{0, 0, 64, 48}));
+  EXPECT_EQ(screen->windows, (std::vector<TRect>{{0, 0, 20, 20}}));
   EXPECT_EQ(screen->lastPixel, RGB(0, 0, 255));
   EXPECT_THROW(ResetDesktop(std::unique_ptr<ScreenBackend>()), EInvalidOperation);
 }
