@@ -149,6 +149,13 @@ void TMainForm1::Button1Click(TObject*) {
     // the beep and the report.
     auto jpeg = std::make_unique<TJPEGImage>();
     auto bitmap = std::make_unique<TBitmap>();
+    // The capture reads what the client area shows. A window that arrives
+    // on the very tick that fitted and drew it (a small picture on a wide
+    // screen) has not been painted yet: its pending paint, the panel's
+    // included, is done first, so the capture shows the picture and not an
+    // unpainted area. After a flight nothing is pending and this paints
+    // nothing.
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const TRect r{0, 0, Image2->Width(), Image2->Height()};
     Image2->Canvas().CopyRect(r, Canvas(), r);
     bitmap->Assign(Image2->Picture());

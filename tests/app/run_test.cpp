@@ -50,6 +50,19 @@ TEST_F(AppTest, FittingDrawingAndOutputForEachPictureShape) {
   }
 }
 
+// On a screen wide enough for the window to arrive on the tick that fitted
+// and drew it (minute 12: from the right; 3 x 106 + 1240 <= 1920), the
+// capture used to read a client area that had never been painted and saved
+// a black square.
+TEST_F(AppTest, ArrivalOnTheFirstTickSavesThePicture) {
+  ResetDesktop(DesktopOptions{1920, 768, false});
+  const Dib picture = Pattern(100, 100);
+  const fs::path input = dir / "small.bmp";
+  WriteBytes(input, EncodeBmp(picture));
+  EXPECT_EQ(Run({input.string()}), 0);
+  EXPECT_EQ(ReadBytes(OutputFor("small.jpg")), EncodeJpeg(Composed(picture, 100, CompiledBell()), 80));
+}
+
 // A JPEG is decoded only where it is drawn; the result is the same as from
 // the fully decoded picture, baseline or progressive. An earlier output is
 // overwritten.

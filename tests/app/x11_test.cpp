@@ -508,9 +508,13 @@ TEST_F(X11Test, NoParameterDialogsAnsweredWithTheKeyboardAndThePointer) {
 // The server goes away in the middle of the flight: the program ends at
 // once with a message and status 2, leaving no output, whole or partial.
 TEST_F(X11Test, LostServerEndsTheRunCleanly) {
-  XvfbServer doomed(3000, 800);  // a long flight
+  // A flight of about 30 ticks from every edge. The direction follows the
+  // minute, and a window no wider than a third of the screen less 620 pixels
+  // arrives on its first tick from the right (a 306-pixel window on a
+  // 3000-pixel screen did, and saved before the server went away).
+  XvfbServer doomed(1300, 800);
   ASSERT_FALSE(doomed.Display().empty()) << doomed.Why();
-  WriteBytes(dir / "p.bmp", EncodeBmp(Pattern(300, 300)));
+  WriteBytes(dir / "p.bmp", EncodeBmp(Pattern(600, 600)));
   Process p = Start({(dir / "p.bmp").string()}, {"DISPLAY=" + doomed.Display()}, dir / "err");
   {
     XClient watcher(doomed.Display());
