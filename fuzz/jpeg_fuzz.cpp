@@ -65,8 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!fullOk) return 0;  // damage anywhere: the window may still be clean
   if (!windowOk) fuzz::Fail("a window failed where the full decode succeeded");
-  const int right = std::min(window.Right, header.Width), bottom = std::min(window.Bottom, header.Height);
-  if (part.Width() != std::max(0, right - x) || part.Height() != std::max(0, bottom - y))
+  // A window that misses the picture (x or y at its edge) is empty both
+  // ways: 0 x 0, not a column or row of no width.
+  int clippedW = std::max(0, std::min(window.Right, header.Width) - x);
+  int clippedH = std::max(0, std::min(window.Bottom, header.Height) - y);
+  if (clippedW == 0 || clippedH == 0) clippedW = clippedH = 0;
+  if (part.Width() != clippedW || part.Height() != clippedH)
     fuzz::Fail("the window's size is not the clipped window");
   for (int r = 0; r < part.Height(); ++r)
     for (int c = 0; c < part.Width(); ++c)

@@ -426,10 +426,11 @@ struct X11Screen::Impl {
     if (Broken()) return Status();
     // Windows no longer shown go first.
     std::vector<XWin*> gone;
-    for (auto& [h, w] : Windows) {
+    for (auto& entry : Windows) {
+      const HWND h = entry.first;
       const bool shown = std::any_of(scene.Windows.begin(), scene.Windows.end(),
-                                     [&](const ScreenWindow& s) { return s.Handle == h && !s.Rect.IsEmpty(); });
-      if (!shown) gone.push_back(w.get());
+                                     [h](const ScreenWindow& s) { return s.Handle == h && !s.Rect.IsEmpty(); });
+      if (!shown) gone.push_back(entry.second.get());
     }
     for (XWin* w : gone) Destroy(*w);
 

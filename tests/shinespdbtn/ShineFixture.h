@@ -17,23 +17,13 @@
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
 #include "shinespdbtn/ShineSpeedButton.h"
+#include "tests/support/Controls.h"
 #include "tests/support/HandleGuard.h"
 
 namespace bellcut::test {
 
-class TShineHost : public TCustomControl {
- public:
-  explicit TShineHost(TComponent* owner) : TCustomControl(owner) {
-    SetVisible(false);
-    SetColor(clWhite);
-  }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_CLIPCHILDREN;
-  }
-};
+// The borderless white top-level host the control suites share.
+using TShineHost = THost;
 
 // Counts its paints, to tell "repaint now" from "invalidate".
 class TCountedShine : public TShineSpeedButton {
