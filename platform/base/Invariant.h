@@ -22,5 +22,7 @@ namespace bellcut::detail {
 #define BELLCUT_INVARIANT(condition, what) \
   ((condition) ? static_cast<void>(0) : ::bellcut::detail::InvariantBroken(#condition, what, __FILE__, __LINE__))
 #else
-#define BELLCUT_INVARIANT(condition, what) static_cast<void>(0)
+// The condition stays an unevaluated operand, so what only the check reads
+// is still used (no unused-variable warnings) and costs nothing.
+#define BELLCUT_INVARIANT(condition, what) static_cast<void>(sizeof((condition) ? 1 : 0))
 #endif
