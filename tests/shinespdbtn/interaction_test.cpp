@@ -24,6 +24,14 @@ class InteractionTest : public ShineTest {
     };
     return b;
   }
+  // A platform speed button at (x, y) of the host, 60 x 25, in group.
+  TSpeedButton* PlatformButton(int x, int y, int group) {
+    auto* b = TComponent::MakeOwned<TSpeedButton>(host_.get());
+    b->SetBounds(x, y, 60, 25);
+    b->SetParent(host_.get());
+    b->SetGroupIndex(group);
+    return b;
+  }
   static void Press(MouseButton m = MouseButton::Left) {
     desktop::PressMouse(m);
     desktop::Pump();
@@ -190,10 +198,7 @@ TEST_F(InteractionTest, ClickDownHookShowsThePressedLookWhileTheClickRuns) {
 TEST_F(InteractionTest, GroupsAreSharedWithThePlatformSpeedButton) {
   auto* a = Button(10, 10, 1);
   auto* b = Button(80, 10, 1);
-  auto* c = TComponent::MakeOwned<TSpeedButton>(host_.get());
-  c->SetBounds(150, 10, 60, 25);
-  c->SetParent(host_.get());
-  c->SetGroupIndex(1);
+  auto* c = PlatformButton(150, 10, 1);
   Show();
   const auto downs = [&] { return std::vector<bool>{a->Down(), b->Down(), c->Down()}; };
   ClickAt(20, 20);
@@ -218,10 +223,7 @@ TEST_F(InteractionTest, GroupsAreSharedWithThePlatformSpeedButton) {
 TEST_F(InteractionTest, AllowAllUpLetsTheDownButtonBeReleased) {
   auto* a = Button(10, 10, 1);
   auto* b = Button(80, 10, 1);
-  auto* c = TComponent::MakeOwned<TSpeedButton>(host_.get());
-  c->SetBounds(150, 10, 60, 25);
-  c->SetParent(host_.get());
-  c->SetGroupIndex(1);
+  auto* c = PlatformButton(150, 10, 1);
   Show();
   // Announcing AllowAllUp hands it to every member, of either class.
   a->SetAllowAllUp(true);
