@@ -5,7 +5,9 @@
 // decode, and a window the full decode reads cleanly must not fail alone.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -52,11 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int x = tail.Range(0, header.Width), y = tail.Range(0, header.Height);
   const TRect window{x, y, x + tail.Range(1, 64), y + tail.Range(1, 64)};
   bool windowOk = false, fullOk = false;
+  std::string windowError;
   Dib part, full;
   try {
     part = DecodeJpegRect(file, window);
     windowOk = true;
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    windowError = e.Message();
   }
   try {
     full = DecodeJpeg(file);
@@ -64,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Exception&) {
   }
   if (!fullOk) return 0;  // damage anywhere: the window may still be clean
-  if (!windowOk) fuzz::Fail("a window failed where the full decode succeeded");
+  if (!windowOk) {
+    std::fprintf(stderr, "window (%d, %d)-(%d, %d) of %d x %d: %s\n", window.Left, window.Top, window.Right,
+                 window.Bottom, header.Width, header.Height, windowError.c_str());
+    fuzz::Fail("a window failed where the full decode succeeded");
+  }
   // A window that misses the picture (x or y at its edge) is empty both
   // ways: 0 x 0, not a column or row of no width.
   int clippedW = std::max(0, std::min(window.Right, header.Width) - x);

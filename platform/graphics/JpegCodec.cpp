@@ -402,10 +402,16 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
 
   if (win.Top > entryRow) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top - entryRow)); });
 
+  // Damage is judged as soon as a read returns, while the decoder stands
+  // where it met the marker: judged only at the end, a marker met before the
+  // last row of the scan would pass as a trailing one in a full decode, and
+  // the full decode would accept what a window of the same rows refuses.
+  const int shift = entry ? entry->Shift : 0;
+  int damage = 0;
   d.Run([&] {
     std::array<JSAMPROW, kBatch> rows;
     int y = 0;  // output row of the next line read
-    while (y < win.Height()) {
+    while (y < win.Height() && damage == 0) {
       const int want = std::min(kBatch, win.Height() - y);
       for (int i = 0; i < want; ++i)
         rows[i] = direct ? result.ScanLine(y + i) : buffer.data() + rowStride * static_cast<std::size_t>(i);
@@ -428,10 +434,11 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
         }
       }
       y += got;
+      // Damage that libjpeg met in the data read so far but has not warned of.
+      damage = UnexpectedMarker(c, shift);
     }
   });
-  // Damage that libjpeg met in the data read so far but has not warned of.
-  if (const int code = UnexpectedMarker(c, entry ? entry->Shift : 0); code != 0) throw EJPEG(code);
+  if (damage != 0) throw EJPEG(damage);
   // Destroying the object aborts decompression without reading the rest.
   return result;
 }

@@ -522,6 +522,10 @@ TEST(JpegDecodeRect, DamageInTheWindowIsAnErrorDamageBelowIsNotRead) {
       {"-arithmetic -restart 1", Damage::MarkerInRow, 10, 18},
       {"-restart 1", Damage::RenumberedRestart, 10, 18},
       {"-arithmetic -restart 1", Damage::RenumberedRestart, 10, 18},
+      // One interval longer than the scan: no marker belongs anywhere in it.
+      // The full decode met the marker below the window before the last row
+      // and used to accept it, judging it only at the scan's end.
+      {"-arithmetic -restart 100", Damage::MarkerAtFraction, 0.5, 0.9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "jpegtran " << c.coding << ", damage " << static_cast<int>(c.kind));
