@@ -12,6 +12,7 @@
 // screenshot; without --screenshot it says so and exits with status 2. A
 // screenshot shows the pointer resting on the hot-tracking button, so that
 // its hot face is seen too.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -38,6 +39,8 @@ constexpr std::string_view kUsage =
 // The window's client width; its height follows the sections laid out in it.
 constexpr int kClientWidth = 864;
 constexpr int kMargin = 12;
+
+enum class LabelKind : std::uint8_t { Text, Heading };
 
 // A line of text on the form, left-aligned or centred in its bounds.
 class TGalleryLabel : public TGraphicControl {
@@ -90,7 +93,7 @@ class TGalleryForm : public TForm {
   }
 
  private:
-  TGalleryLabel* AddLabel(int x, int y, int w, const std::string& text, bool heading = false);
+  TGalleryLabel* AddLabel(int x, int y, int w, const std::string& text, LabelKind kind = LabelKind::Text);
   // A shaped button centred in cell (column, row) of the shaped-button
   // table, with its label below; configure runs before it is placed, so
   // that the place follows its final size.
@@ -132,7 +135,8 @@ TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner) {
   SetPosition(poScreenCenter);
 }
 
-TGalleryLabel* TGalleryForm::AddLabel(int x, int y, int w, const std::string& text, bool heading) {
+TGalleryLabel* TGalleryForm::AddLabel(int x, int y, int w, const std::string& text, LabelKind kind) {
+  const bool heading = kind == LabelKind::Heading;
   auto* l = TComponent::MakeOwned<TGalleryLabel>(this);
   l->SetBounds(x, y, w, heading ? 18 : 15);
   l->SetCaption(text);
@@ -167,7 +171,7 @@ TClearButton* TGalleryForm::AddClearCell(int column, int top, const std::string&
 }
 
 void TGalleryForm::BuildClearButtons(int& y) {
-  AddLabel(kMargin, y, 400, "TClearButton: styles and options", true);
+  AddLabel(kMargin, y, 400, "TClearButton: styles and options", LabelKind::Heading);
   y += 22;
   const auto star = [this](TClearButton& b) { b.SetPicture(&star_); };
   const auto disc = [this](TClearButton& b) { b.SetPicture(&disc_); };
@@ -203,7 +207,7 @@ void TGalleryForm::BuildClearButtons(int& y) {
   y += 104;
 
   // Looks that depend on the state, and what the face is made of.
-  hotButton_ = AddClearCell(0, y, "sioHotTrackImage", disc);
+  hotButton_ = AddClearCell(0, y, "hot: sioHotTrackImage", disc);
   AddClearCell(1, y, "disabled: grey image", [&](TClearButton& b) {
     disc(b);
     b.SetEnabled(false);
@@ -228,7 +232,7 @@ void TGalleryForm::BuildClearButtons(int& y) {
 }
 
 void TGalleryForm::BuildClearPanel(int& y) {
-  AddLabel(kMargin, y, 400, "TClearPanel with ParentDrag", true);
+  AddLabel(kMargin, y, 400, "TClearPanel with ParentDrag", LabelKind::Heading);
   y += 24;
   auto* panel = TComponent::MakeOwned<TClearPanel>(this);
   panel->SetParent(this);
@@ -253,7 +257,7 @@ TShineSpeedButton* TGalleryForm::AddShine(int x, int y, int w, const std::string
 }
 
 void TGalleryForm::BuildShineButtons(int& y) {
-  AddLabel(kMargin, y, 400, "TShineSpeedButton", true);
+  AddLabel(kMargin, y, 400, "TShineSpeedButton", LabelKind::Heading);
   y += 24;
   constexpr int kRowLabel = 150;
   const int x0 = kMargin + kRowLabel;
@@ -313,7 +317,7 @@ void TGalleryForm::BuildShineButtons(int& y) {
   y += 40;
 
   // The glyph while the pointer is over the button, one image type each.
-  rowLabel("ActiveImage (point)");
+  rowLabel("ActiveImage (point at)");
   const struct {
     TActiveImageType Type;
     const char* Name;

@@ -315,9 +315,9 @@ TEST_F(X11Test, ShapedPushButtonPressedWithRealInput) {
   // What the server shows of the host: its X shape, and over the host's
   // rectangle the face inside that shape and the root outside it.
   const auto shown = [&](const Region& shape, const TBitmap& face) -> ::testing::AssertionResult {
-    const xcb_window_t x = screen->XWindowOf(host->Handle());
-    if (x == 0) return ::testing::AssertionFailure() << "no X window";
-    if (!(client->Shape(x) == shape)) return ::testing::AssertionFailure() << "the X shape differs";
+    const xcb_window_t window = screen->XWindowOf(host->Handle());
+    if (window == 0) return ::testing::AssertionFailure() << "no X window";
+    if (!(client->Shape(window) == shape)) return ::testing::AssertionFailure() << "the X shape differs";
     const Dib seen = client->Read(hostRect);
     int wrong = 0;
     for (int y = 0; y < hostRect.Height(); ++y)
