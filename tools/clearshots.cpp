@@ -6,7 +6,6 @@
 // Usage: clearshots OUTPUT-FOLDER
 // writes clearbutton-up.png, clearbutton-hot.png, clearbutton-pressed.png and
 // clearbutton-disabled.png (the README shows those kept under docs/).
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,66 +16,11 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
-
-namespace {
-
-using namespace bellcut;
-
-// A borderless white window to hold the button.
-class THostWindow : public TCustomControl {
- public:
-  explicit THostWindow(TComponent* owner) : TCustomControl(owner) {
-    SetVisible(false);
-    SetColor(clWhite);
-  }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_CLIPCHILDREN;
-  }
-};
-
-// Whether (x, y) lies inside a five-pointed star centred at (cx, cy): the
-// crossing count of a ray against its ten edges.
-bool InStar(double x, double y, double cx, double cy, double outer, double inner) {
-  constexpr double kPi = 3.14159265358979323846;
-  double px[10], py[10];
-  for (int i = 0; i < 10; ++i) {
-    const double a = -kPi / 2 + i * kPi / 5;
-    const double r = i % 2 == 0 ? outer : inner;
-    px[i] = cx + r * std::cos(a);
-    py[i] = cy + r * std::sin(a);
-  }
-  bool in = false;
-  for (int i = 0, j = 9; i < 10; j = i++)
-    if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
-  return in;
-}
-
-void StarPicture(TPicture& picture, int side) {
-  Dib pixels(side, side, 24);
-  pixels.Fill(RGB(255, 0, 255));
-  const double c = (side - 1) / 2.0;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
-      if (InStar(x, y, c, c + side * 0.05, side * 0.5, side * 0.21)) {
-        // Gold, a little darker towards the bottom.
-        const int shade = 40 * y / side;
-        pixels.SetPixel(x, y, RGB(250 - shade, 200 - shade, 40));
-      }
-  picture.Bitmap().SetSurface(std::move(pixels));
-}
-
-void Settle() {
-  desktop::Pump();
-  DoMouseIdle();
-  desktop::Pump();
-}
-
-}  // namespace
+#include "tools/showcase/Showcase.h"
 
 int main(int argc, char** argv) {
+  using namespace bellcut;
+  using namespace bellcut::showcase;
   if (argc != 2) {
     std::fprintf(stderr, "usage: clearshots OUTPUT-FOLDER\n");
     return 2;

@@ -16,23 +16,10 @@
 #include "platform/windowing/Desktop.h"
 #include "platform/windowing/WinUser.h"
 #include "shinespdbtn/ShineSpeedButton.h"
+#include "tools/showcase/Showcase.h"
 
 namespace bellcut {
 namespace {
-
-class TGalleryHost : public TCustomControl {
- public:
-  explicit TGalleryHost(TComponent* owner) : TCustomControl(owner) {
-    SetVisible(false);
-    SetColor(clBtnFace);
-  }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_CLIPCHILDREN;
-  }
-};
 
 // A button shown in a chosen state, as the pointer and the group would
 // leave it.
@@ -45,27 +32,11 @@ class TShowcaseButton : public TShineSpeedButton {
   }
 };
 
-// A 16 x 16 glyph: a blue diamond with a white core on an olive key colour.
-std::unique_ptr<TBitmap> DiamondGlyph() {
-  auto g = std::make_unique<TBitmap>();
-  g->SetPixelFormat(pf32bit);
-  g->SetSize(16, 16);
-  TCanvas& c = g->Canvas();
-  c.Brush().SetColor(clOlive);
-  c.FillRect(TRect{0, 0, 16, 16});
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int d = (x > 7 ? x - 8 : 7 - x) + (y > 7 ? y - 8 : 7 - y);
-      if (d < 7) c.SetPixels(x, y, d < 3 ? clWhite : clBlue);
-    }
-  return g;
-}
-
 int Run(const std::string& output) {
   ResetDesktop(DesktopOptions{800, 600, false});
-  auto host = std::make_unique<TGalleryHost>(nullptr);
+  auto host = std::make_unique<showcase::THostWindow>(nullptr, clBtnFace);
   host->SetBounds(0, 0, 600, 150);
-  const std::unique_ptr<TBitmap> glyph = DiamondGlyph();
+  const std::unique_ptr<TBitmap> glyph = showcase::DiamondGlyph();
   const auto make = [&](int col, int row, const char* caption) {
     auto* b = TComponent::MakeOwned<TShowcaseButton>(host.get());
     b->SetBounds(10 + col * 116, 10 + row * 46, 106, 34);

@@ -1,7 +1,8 @@
 // The program and the window system on a real X server (Xvfb, started here):
 // the flight as the server shows it, the shape on the screen, the same file
-// as on the headless desktop, dialogs answered with XTEST input, big and
-// empty shapes, and the end of a run whose server goes away.
+// as on the headless desktop, dialogs answered with XTEST input, a shaped
+// push button pressed with XTEST input, big and empty shapes, and the end of
+// a run whose server goes away.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,9 +16,11 @@
 
 #include "app/FileNames.h"
 #include "app/Mainwindow1.h"
+#include "clearctrl/ClearCtrl.h"
 #include "platform/gdi/RegionApi.h"
 #include "platform/windowing/WinUser.h"
 #include "platform/windowing/X11Screen.h"
+#include "support/Controls.h"
 #include "support/XvfbServer.h"
 #include "tests/app/AppFixture.h"
 
@@ -256,6 +259,100 @@ TEST_F(X11Test, NoiseEmptyAndVanishedWindows) {
   desktop::RunFor(30);
   EXPECT_EQ(screen->XWindowOf(gone), 0u);
   EXPECT_EQ(client->Read({0, 0, 1, 1}).GetPixel(0, 0), kRootColour);
+}
+
+// A side x side disc on the fuchsia key, as a shaped button's picture.
+void DiscPicture(TPicture& picture, int side, COLORREF colour) {
+  Dib pixels(side, side, 24);
+  pixels.Fill(RGB(255, 0, 255));
+  const int r = side / 2;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      if ((x - r) * (x - r) + (y - r) * (y - r) < r * r) pixels.SetPixel(x, y, colour);
+  picture.Bitmap().SetSurface(std::move(pixels));
+}
+
+// A shaped push button whose window gives its shape to the top-level window
+// (FormTrans), so that the X window is cut to the button, pressed and
+// released with XTEST input: while it is held the server shows the down face
+// through the down shape; after the release the up face through the up shape
+// again, and the click has arrived once.
+TEST_F(X11Test, ShapedPushButtonPressedWithRealInput) {
+  constexpr COLORREF kBeneath = RGB(0, 160, 160);  // in no face: the root shows through
+  client->SetRootColour(kBeneath);
+  auto x11 = Connect();
+  ASSERT_NE(x11, nullptr);
+  X11Screen* screen = x11.get();
+  ResetDesktop(std::move(x11));
+
+  const TRect hostRect{200, 150, 360, 310};
+  auto host = std::make_unique<THost>(nullptr);
+  host->SetBounds(hostRect.Left, hostRect.Top, hostRect.Width(), hostRect.Height());
+  auto* button = TComponent::MakeOwned<TClearButton>(host.get());
+  button->SetParent(host.get());
+  TPicture disc;
+  DiscPicture(disc, 100, RGB(220, 60, 40));
+  button->SetPicture(&disc);
+  button->SetHotTrack(false);  // at rest the up face shows, wherever the pointer is
+  button->SetFormTrans(true);
+  const TPoint at{20, 24};
+  button->SetBounds(at.X, at.Y, button->Width(), button->Height());
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  host->Show();
+
+  // A base region placed in the host window, where the X shape has it.
+  const auto placed = [&](HRGN base) {
+    Region r = *RegionFromHandle(base);
+    r.Offset(at.X, at.Y);
+    return r;
+  };
+  ASSERT_TRUE(button->Options().Contains(sioBorderAndShadow));
+  const Region up = placed(button->UpRgn());
+  const Region down = placed(button->DownRgn());
+  ASSERT_FALSE(up == down) << "up and down must differ for the test to tell them apart";
+
+  // What the server shows of the host: its X shape, and over the host's
+  // rectangle the face inside that shape and the root outside it.
+  const auto shown = [&](const Region& shape, const TBitmap& face) -> ::testing::AssertionResult {
+    const xcb_window_t window = screen->XWindowOf(host->Handle());
+    if (window == 0) return ::testing::AssertionFailure() << "no X window";
+    if (!(client->Shape(window) == shape)) return ::testing::AssertionFailure() << "the X shape differs";
+    const Dib seen = client->Read(hostRect);
+    int wrong = 0;
+    for (int y = 0; y < hostRect.Height(); ++y)
+      for (int x = 0; x < hostRect.Width(); ++x) {
+        const COLORREF expected = shape.Contains(x, y) ? PixelOf(face, x - at.X, y - at.Y) : kBeneath;
+        wrong += seen.GetPixel(x, y) != expected ? 1 : 0;
+      }
+    if (wrong != 0) return ::testing::AssertionFailure() << wrong << " pixels differ from the face";
+    return ::testing::AssertionSuccess();
+  };
+  // The loop runs on the real clock; the server shows a state a few frames later.
+  const auto settles = [&](const Region& shape, const TBitmap& face) {
+    ::testing::AssertionResult result = shown(shape, face);
+    for (int i = 0; i < 150 && !result; ++i) {
+      desktop::RunFor(20);
+      result = shown(shape, face);
+    }
+    return result;
+  };
+
+  EXPECT_TRUE(settles(up, *button->UpImage())) << "at rest";
+  const TPoint middle{hostRect.Left + at.X + button->Width() / 2, hostRect.Top + at.Y + button->Height() / 2};
+  client->MoveTo(middle.X, middle.Y);
+  desktop::RunFor(40);
+  client->Button(true);
+  EXPECT_TRUE(settles(down, *button->DownImage())) << "held";
+  EXPECT_TRUE(button->Pressed());
+  EXPECT_EQ(clicks, 0);
+  client->Button(false);
+  EXPECT_TRUE(settles(up, *button->UpImage())) << "released";
+  desktop::RunFor(60);
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(clicks, 1);
+  host.reset();
+  desktop::RunFor(20);
 }
 
 // Only what changed travels: a window's first frame sends it whole, moving

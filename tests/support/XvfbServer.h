@@ -1,8 +1,8 @@
 // A private X server for tests: Xvfb on a free display (it picks the number
 // itself and reports it through -displayfd), stopped when the object goes.
 // A machine without Xvfb gets an empty Display() and a reason, so suites can
-// skip with a message. Also a test client connection with XTEST input and
-// root-window read-back.
+// skip with a message. Also a test client connection with XTEST input,
+// root-window read-back and the shapes of windows.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -17,8 +18,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/Region.h"
 
 namespace bellcut::test {
 
@@ -151,6 +154,20 @@ class XClient {
     r = {g->x, g->y, g->x + g->width, g->y + g->height};
     std::free(g);
     return r;
+  }
+
+  // The window's bounding shape in its own coordinates, as the server holds
+  // it (an unshaped window's is its whole rectangle).
+  [[nodiscard]] Region Shape(xcb_window_t w) {
+    std::vector<TRect> rects;
+    auto* reply = xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_BOUNDING),
+                                                 nullptr);
+    if (reply == nullptr) return Region();
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+      rects.push_back({r[i].x, r[i].y, r[i].x + r[i].width, r[i].y + r[i].height});
+    std::free(reply);
+    return Region::FromRects(rects);
   }
 
   // Input as a device gives it (XTEST).

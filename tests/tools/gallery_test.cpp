@@ -1,0 +1,244 @@
+// The control gallery run as a person runs it, in a child process: on the
+// headless desktop it saves a PNG of its window, whatever the screen's size;
+// without the option it says why it cannot show the window instead of
+// waiting for nobody; a screenshot it cannot write is a failure. On an X
+// server (Xvfb, started here) it is a live window: dragging its panel with
+// XTEST input moves it, and closing it ends the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/Png.h"
+#include "support/XvfbServer.h"
+
+extern char** environ;
+
+namespace bellcut::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GalleryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bellcut-gallery-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  struct Outcome {
+    int Status = -1;
+    std::string Err;
+  };
+
+  // Starts the gallery with args and env (added to this process's
+  // environment less DISPLAY and BELLCUT_ variables), standard error going
+  // to a file; its process id, or -1.
+  pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> all{BELLCUT_GALLERY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string s = *e;
+      if (s.rfind("DISPLAY=", 0) != 0 && s.rfind("BELLCUT_", 0) != 0) envStrings.push_back(s);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const fs::path err = dir / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    return spawned == 0 ? pid : -1;
+  }
+
+  // Waits up to seconds for the gallery to end (then kills it): its exit
+  // status (-1 when it had to be killed) and standard error.
+  Outcome Finish(pid_t pid, int seconds = 60) {
+    Outcome out;
+    if (pid < 0) return out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        out.Err = ReadText(dir / "stderr");
+        return out;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    out.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    out.Err = ReadText(dir / "stderr");
+    return out;
+  }
+
+  Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return Finish(Start(args, env));
+  }
+
+  fs::path dir;
+};
+
+// The window: a client area of 864 x 589 inside a single frame (3 pixels)
+// with its caption bar (19 more at the top).
+constexpr int kWindowW = 864 + 6;
+constexpr int kWindowH = 589 + 6 + 19;
+
+TEST_F(GalleryTest, HeadlessScreenshotIsTheWindowWhateverTheScreen) {
+  const std::string big = (dir / "big.png").string();
+  const std::string small = (dir / "small.png").string();
+  Outcome o = Run({"--screenshot", big}, {"BELLCUT_BACKEND=headless"});
+  ASSERT_EQ(o.Status, 0) << o.Err;
+  const Dib shot = ReadPng(big);
+  EXPECT_EQ(shot.Width(), kWindowW);
+  EXPECT_EQ(shot.Height(), kWindowH);
+  // A screen smaller than the window (which then reaches beyond its edges)
+  // changes nothing in the picture of the window.
+  o = Run({"--screenshot", small}, {"BELLCUT_BACKEND=headless", "BELLCUT_SCREEN=640x480"});
+  ASSERT_EQ(o.Status, 0) << o.Err;
+  EXPECT_EQ(ReadText(small), ReadText(big));
+}
+
+TEST_F(GalleryTest, WithoutADisplayOrWithBadArgumentsItExplainsAndFails) {
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Said;
+  };
+  const std::string png = (dir / "g.png").string();
+  const Case cases[] = {
+      {{}, "no display to show the window on"},
+      {{"--screenshot"}, "usage: gallery"},
+      {{"--bogus", png}, "usage: gallery"},
+      {{"--screenshot", png, "extra"}, "usage: gallery"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Said);
+    const Outcome o = Run(c.Args, {"BELLCUT_BACKEND=headless"});
+    EXPECT_EQ(o.Status, 2);
+    EXPECT_NE(o.Err.find(c.Said), std::string::npos) << o.Err;
+  }
+  EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(GalleryTest, ScreenshotThatCannotBeWrittenIsAFailure) {
+  const fs::path out = dir / "missing-folder" / "g.png";
+  const Outcome o = Run({"--screenshot", out.string()}, {"BELLCUT_BACKEND=headless"});
+  EXPECT_EQ(o.Status, 1);
+  EXPECT_NE(o.Err.find("gallery: "), std::string::npos) << o.Err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// On an X server the gallery is a window a person uses: its panel, dragged
+// with XTEST input, carries the whole window along by the pointer's motion;
+// the window manager's close request ends the program normally.
+TEST_F(GalleryTest, LiveOnXDraggedByItsPanelAndClosed) {
+  XvfbServer server(1280, 900);
+  if (server.Display().empty()) GTEST_SKIP() << server.Why();
+  XClient client(server.Display());
+  ASSERT_TRUE(client.Ok());
+  const pid_t pid = Start({}, {"DISPLAY=" + server.Display()});
+  ASSERT_GT(pid, 0);
+
+  // The gallery's window: the shown top-level window of its size.
+  const auto find = [&]() -> xcb_window_t {
+    auto* tree = xcb_query_tree_reply(client.Conn(), xcb_query_tree(client.Conn(), client.Root()), nullptr);
+    if (tree == nullptr) return 0;
+    xcb_window_t found = 0;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
+      auto* a = xcb_get_window_attributes_reply(client.Conn(), xcb_get_window_attributes(client.Conn(), kids[i]),
+                                                nullptr);
+      const TRect g = client.Geometry(kids[i]);
+      if (a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE && g.Width() == kWindowW && g.Height() == kWindowH)
+        found = kids[i];
+      std::free(a);
+    }
+    std::free(tree);
+    return found;
+  };
+  const auto waitFor = [](const auto& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+  };
+  xcb_window_t window = 0;
+  ASSERT_TRUE(waitFor([&] { return (window = find()) != 0; })) << "no gallery window; " << ReadText(dir / "stderr");
+  const TRect before = client.Geometry(window);
+  EXPECT_EQ(before.Left, (1280 - kWindowW) / 2) << "centred on the screen";
+  EXPECT_EQ(before.Top, (900 - kWindowH) / 2);
+
+  // The panel is the slate bar (red 70, blue 130) in the window's left half;
+  // its top row's first pixel is where the rounded end meets the straight part.
+  TPoint bar{-1, -1};
+  ASSERT_TRUE(waitFor([&] {
+    const Dib seen = client.Read(before);
+    for (int y = 0; y < seen.Height() && bar.X < 0; ++y)
+      for (int x = 0; x < seen.Width() / 2 && bar.X < 0; ++x) {
+        const COLORREF c = seen.GetPixel(x, y);
+        if (GetRValue(c) == 70 && GetBValue(c) == 130) bar = {before.Left + x, before.Top + y};
+      }
+    return bar.X >= 0;
+  })) << "no panel on the screen";
+  const TPoint grab{bar.X + 40, bar.Y + 20};
+  client.MoveTo(grab.X, grab.Y);
+  client.Button(true);
+  for (int step = 1; step <= 4; ++step) {
+    client.MoveTo(grab.X + 15 * step, grab.Y + 10 * step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  const TRect moved = before.Offset(60, 40);
+  EXPECT_TRUE(waitFor([&] { return client.Geometry(window) == moved; }))
+      << "the window stands at " << client.Geometry(window).Left << "," << client.Geometry(window).Top;
+  client.Button(false);
+
+  // The window manager's close request.
+  const auto atom = [&](const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        client.Conn(), xcb_intern_atom(client.Conn(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = atom("WM_PROTOCOLS");
+  ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+  xcb_send_event(client.Conn(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  client.Sync();
+  const Outcome o = Finish(pid, 30);
+  EXPECT_EQ(o.Status, 0) << o.Err;
+}
+
+}  // namespace
+}  // namespace bellcut::test
