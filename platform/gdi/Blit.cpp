@@ -213,7 +213,7 @@ struct Transfer {
 // What a transfer reads besides the brush colour.
 struct TransferInputs {
   std::uint8_t Index = 0;  // the raster operation's truth table
-  bool Source = false;
+  bool Source = false;       // the operation takes the source, or the skip colour is judged on it
   bool Pattern = false;
   bool Destination = false;  // the operation takes the destination, or skipped pixels keep it
 };
@@ -221,7 +221,9 @@ struct TransferInputs {
 TransferInputs InputsOf(const Transfer& t) {
   TransferInputs in;
   in.Index = RopIndex(t.Rop);
-  in.Source = UsesSource(in.Index);
+  // A skip colour is a test on every source pixel, whatever the operation
+  // does with the source.
+  in.Source = UsesSource(in.Index) || t.SkipColor.has_value();
   in.Pattern = UsesPattern(in.Index);
   in.Destination = UsesDestination(in.Index) || t.SkipColor.has_value();
   return in;
