@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 
-#include "platform/gdi/Handles.h"
 #include "platform/gdi/Types.h"
+#include "tests/support/LiveHandles.h"
 
 namespace bellcut::fuzz {
 
@@ -47,19 +48,17 @@ inline constexpr long long kMaxFuzzPixels = 1 << 22;
   std::abort();
 }
 
-// Every handle a run makes must be gone at its end.
+// Every handle a run makes must be gone at its end: the suites' live-handle
+// check, failing as the fuzzer expects.
 class HandleBalance {
  public:
-  HandleBalance() {
-    for (int k = 0; k < static_cast<int>(HandleKind::Count); ++k) counts_[k] = LiveHandleCount(static_cast<HandleKind>(k));
-  }
   void Check() const {
-    for (int k = 0; k < static_cast<int>(HandleKind::Count); ++k)
-      if (LiveHandleCount(static_cast<HandleKind>(k)) != counts_[k]) Fail("a handle outlived the run");
+    const std::string changes = start_.ChangesSince();
+    if (!changes.empty()) Fail(("a handle outlived the run: " + changes).c_str());
   }
 
  private:
-  std::size_t counts_[static_cast<int>(HandleKind::Count)]{};
+  test::LiveHandles start_ = test::LiveHandles::Now();
 };
 
 }  // namespace bellcut::fuzz

@@ -2,10 +2,18 @@
 // and the brush fills. One row pipeline serves them all: for every clip
 // rectangle, each destination row gathers its source pixels (through the
 // nearest-neighbour column map), reads the destination when the operation
-// uses it, combines, and writes the row back.
+// uses it, combines, and writes the row back. Run plans a transfer first (the
+// part of the destination that has source pixels under it, the clip's
+// rectangles, a snapshot when a surface is copied onto itself, the strategy)
+// and then draws every row through its strategy's kernel: plain copies move
+// bytes between surfaces of one layout or write source colours straight into
+// true-colour rows, everything else takes the general combine.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -202,197 +210,320 @@ struct Transfer {
   std::optional<std::uint32_t> SkipColor;  // pix: source pixels of this colour leave the destination alone
 };
 
-bool Run(Transfer& t) {
-  DeviceContext& dc = *t.Dst;
-  const std::uint8_t index = RopIndex(t.Rop);
-  const bool usesS = UsesSource(index);
-  const bool usesP = UsesPattern(index);
-  const bool usesD = UsesDestination(index) || t.SkipColor.has_value();
-  if (usesS && t.Src.Pixels == nullptr) return false;
-  if (dc.Surface == nullptr) return true;
-  Dib& surface = *dc.Surface;
-  if (usesP && dc.BrushStyle == BS_NULL) return true;  // a hollow brush paints nothing
+// What a transfer reads besides the brush colour.
+struct TransferInputs {
+  std::uint8_t Index = 0;  // the raster operation's truth table
+  bool Source = false;       // the operation takes the source, or the skip colour is judged on it
+  bool Pattern = false;
+  bool Destination = false;  // the operation takes the destination, or skipped pixels keep it
+};
 
-  TRect area = t.DstRect;
-  const int dw = t.DstRect.Width(), dh = t.DstRect.Height();
-  const int sw = t.Src.Rect.Width(), sh = t.Src.Rect.Height();
-  std::optional<Dib> copied;
-  const Dib* srcDib = t.Src.Pixels;
-  if (usesS) {
-    if (sw <= 0 || sh <= 0) return true;
-    // Only destination pixels whose source lies inside the source surface are
-    // drawn. The maps are monotonic, so that is one range per axis.
-    auto validRange = [](int dn, int sn, int s0, int limit, int& lo, int& hi) {
-      lo = 0;
-      hi = dn;
-      // First destination offset whose source is >= 0 and last whose source < limit.
-      if (s0 < 0) {
-        int a = 0, b = dn;
-        while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= 0) b = m; else a = m + 1; }
-        lo = a;
-      }
-      if (s0 + sn > limit) {
-        int a = lo, b = dn;
-        while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= limit) b = m; else a = m + 1; }
-        hi = a;
-      }
-    };
-    int x0, x1, y0, y1;
-    validRange(dw, sw, t.Src.Rect.Left, srcDib->Width(), x0, x1);
-    validRange(dh, sh, t.Src.Rect.Top, srcDib->Height(), y0, y1);
-    area = TRect{t.DstRect.Left + x0, t.DstRect.Top + y0, t.DstRect.Left + x1, t.DstRect.Top + y1};
-    if (area.IsEmpty()) return true;
-  }
-  const std::vector<TRect> rects = raster::ClipRects(dc, area);
-  if (rects.empty()) return true;
-  // From here on only the clipped part matters: the column map below is as
-  // wide as the area, which must not be the (possibly huge) requested one.
-  {
-    TRect box = rects.front();
-    for (const TRect& r : rects) {
-      box.Left = std::min(box.Left, r.Left);
-      box.Top = std::min(box.Top, r.Top);
-      box.Right = std::max(box.Right, r.Right);
-      box.Bottom = std::max(box.Bottom, r.Bottom);
-    }
-    area = box;
-  }
+TransferInputs InputsOf(const Transfer& t) {
+  TransferInputs in;
+  in.Index = RopIndex(t.Rop);
+  // A skip colour is a test on every source pixel, whatever the operation
+  // does with the source.
+  in.Source = UsesSource(in.Index) || t.SkipColor.has_value();
+  in.Pattern = UsesPattern(in.Index);
+  in.Destination = UsesDestination(in.Index) || t.SkipColor.has_value();
+  return in;
+}
 
-  if (usesS && srcDib == &surface) {
-    // Reading and writing one surface: take the source as it is now.
-    const TRect part = t.Src.Rect.Intersect(srcDib->BoundsRect());
-    copied = CopyPart(*srcDib, part);
-    t.Src.Rect = t.Src.Rect.Offset(-part.Left, -part.Top);
-    srcDib = &*copied;
-  }
-  Source src = t.Src;
-  src.Pixels = srcDib;
+// How the rows of a transfer are made, in order of preference.
+enum class RowStrategy : std::uint8_t {
+  ByteCopy,    // an unscaled copy between surfaces of one layout: bytes move
+  DirectCopy,  // a plain copy onto a true-colour surface: source colours go straight into its bytes
+  Combine,     // anything else: source, destination and brush rows combined by the operation
+};
 
-  const bool unscaled = dw == sw && dh == sh;
-  // Straight copies between surfaces of one layout move bytes.
-  const bool byteCopy = usesS && unscaled && index == 0xCC && !t.SkipColor && srcDib->BitCount() == surface.BitCount() &&
-                        surface.BitCount() >= 8 && src.Rule == SourceRule::Plain &&
-                        (surface.BitCount() > 8 || srcDib->Palette() == surface.Palette());
+using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
+using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, std::uint8_t*);
 
-  RowWriter writer(surface);
-  const std::uint32_t pattern = usesP ? writer.Representable(ToPix(dc.BrushColor)) : 0;
-  std::vector<std::uint32_t> srcRow, dstRow, result, span;
-  // The source column of every destination column of the area, once: a
-  // clip region of many rectangles (a shaped window) would otherwise repeat
-  // the divisions for each of them.
-  std::vector<int> areaColumns;
-  if (usesS) {
-    areaColumns.resize(static_cast<std::size_t>(area.Width()));
-    for (int x = area.Left; x < area.Right; ++x)
-      areaColumns[static_cast<std::size_t>(x - area.Left)] = src.Rect.Left + MapOffset(x - t.DstRect.Left, dw, sw);
+// Everything the row loop needs, decided before a pixel is touched.
+struct BlitPlan {
+  TransferInputs In;
+  Dib* Surface = nullptr;
+  TRect DstRect;  // as requested: the row and column maps count from it
+  int Dw = 0, Dh = 0, Sw = 0, Sh = 0;
+  TRect Area;                     // the bounding box of Rects
+  std::vector<TRect> Rects;       // the clip's rectangles that are drawn
+  std::unique_ptr<Dib> Snapshot;  // the source as it was, when it is also the destination
+  Source Src;                     // Pixels is the snapshot when there is one; its Rect follows
+  std::optional<std::uint32_t> SkipColor;
+  std::uint32_t Pattern = 0;  // the brush colour as the surface stores it
+  RowStrategy Strategy = RowStrategy::Combine;
+  // The source column of every destination column of the area, once: a clip
+  // region of many rectangles (a shaped window) would otherwise repeat the
+  // divisions for each of them.
+  std::vector<int> Columns;
+  bool IndexedGather = false;  // source colours gathered from indexes through IndexColors
+  std::array<std::uint32_t, 256> IndexColors{};
+  DirectRow CopyDirect = nullptr;  // DirectCopy through the column map
+  DirectRun CopyRun = nullptr;     // DirectCopy of consecutive columns, when unscaled across
+};
+
+// The destination offsets [lo, hi) of a span of dn pixels taken from sn
+// source pixels from s0 whose source lies inside [0, limit). The map is
+// monotonic, so each end is one binary search.
+std::pair<int, int> CoveredRange(int dn, int sn, int s0, int limit) {
+  int lo = 0, hi = dn;
+  // First destination offset whose source is >= 0 and last whose source < limit.
+  if (s0 < 0) {
+    int a = 0, b = dn;
+    while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= 0) b = m; else a = m + 1; }
+    lo = a;
   }
+  if (s0 + sn > limit) {
+    int a = lo, b = dn;
+    while (a < b) { const int m = a + (b - a) / 2; if (s0 + MapOffset(m, dn, sn) >= limit) b = m; else a = m + 1; }
+    hi = a;
+  }
+  return {lo, hi};
+}
+
+// The part of the destination whose source lies inside the source surface:
+// only those pixels are drawn.
+TRect SourceCoveredArea(const Transfer& t) {
+  const Dib& src = *t.Src.Pixels;
+  const auto [x0, x1] = CoveredRange(t.DstRect.Width(), t.Src.Rect.Width(), t.Src.Rect.Left, src.Width());
+  const auto [y0, y1] = CoveredRange(t.DstRect.Height(), t.Src.Rect.Height(), t.Src.Rect.Top, src.Height());
+  return TRect{t.DstRect.Left + x0, t.DstRect.Top + y0, t.DstRect.Left + x1, t.DstRect.Top + y1};
+}
+
+TRect BoundingBox(const std::vector<TRect>& rects) {
+  TRect box = rects.front();
+  for (const TRect& r : rects) {
+    box.Left = std::min(box.Left, r.Left);
+    box.Top = std::min(box.Top, r.Top);
+    box.Right = std::max(box.Right, r.Right);
+    box.Bottom = std::max(box.Bottom, r.Bottom);
+  }
+  return box;
+}
+
+// Reading and writing one surface: the source is taken as it is now, into a
+// copy of the part the transfer reads.
+void SnapshotSelfCopy(BlitPlan& p) {
+  if (!p.In.Source || p.Src.Pixels != p.Surface) return;
+  const TRect part = p.Src.Rect.Intersect(p.Src.Pixels->BoundsRect());
+  p.Snapshot = std::make_unique<Dib>(CopyPart(*p.Src.Pixels, part));
+  p.Src.Rect = p.Src.Rect.Offset(-part.Left, -part.Top);
+  p.Src.Pixels = p.Snapshot.get();
+}
+
+DirectRow DirectRowFor(int srcBits, bool to32) {
+  switch (srcBits) {
+    case 4: return to32 ? &CopyDirect<4, 32> : &CopyDirect<4, 24>;
+    case 8: return to32 ? &CopyDirect<8, 32> : &CopyDirect<8, 24>;
+    case 24: return to32 ? &CopyDirect<24, 32> : &CopyDirect<24, 24>;
+    default: return to32 ? &CopyDirect<32, 32> : &CopyDirect<32, 24>;
+  }
+}
+
+DirectRun DirectRunFor(int srcBits, bool to32) {
+  switch (srcBits) {
+    case 4: return to32 ? &CopyRun<4, 32> : &CopyRun<4, 24>;
+    case 8: return to32 ? &CopyRun<8, 32> : &CopyRun<8, 24>;
+    case 24: return to32 ? &CopyRun<24, 32> : &CopyRun<24, 24>;
+    default: return to32 ? &CopyRun<32, 32> : &CopyRun<32, 24>;
+  }
+}
+
+// The strategy for the rows, and the direct-copy kernels when it copies directly.
+void ChooseStrategy(BlitPlan& p) {
+  const Dib& surface = *p.Surface;
+  const Dib* src = p.Src.Pixels;
+  const bool plainCopy = p.In.Source && p.In.Index == 0xCC && !p.SkipColor && p.Src.Rule == SourceRule::Plain;
+  const bool unscaled = p.Dw == p.Sw && p.Dh == p.Sh;
+  const int srcBits = p.In.Source ? src->BitCount() : 0;
+  if (plainCopy && unscaled && srcBits == surface.BitCount() && surface.BitCount() >= 8 &&
+      (surface.BitCount() > 8 || src->Palette() == surface.Palette()))
+    p.Strategy = RowStrategy::ByteCopy;
+  else if (plainCopy && (srcBits == 4 || srcBits == 8 || srcBits == 24 || srcBits == 32) &&
+           (surface.BitCount() == 24 || surface.BitCount() == 32))
+    p.Strategy = RowStrategy::DirectCopy;
+  else
+    p.Strategy = RowStrategy::Combine;
+  if (p.Strategy == RowStrategy::DirectCopy) {
+    const bool to32 = surface.BitCount() == 32;
+    p.CopyDirect = DirectRowFor(srcBits, to32);
+    // Unscaled columns are consecutive: no column map is read.
+    if (p.Dw == p.Sw) p.CopyRun = DirectRunFor(srcBits, to32);
+  }
+}
+
+// What the kernels read of the source: the column map and, for an indexed
+// picture read as stored, its palette table.
+void PrepareSourceReads(BlitPlan& p) {
+  if (!p.In.Source) return;
+  const Dib& src = *p.Src.Pixels;
+  p.Columns.resize(static_cast<std::size_t>(p.Area.Width()));
+  for (int x = p.Area.Left; x < p.Area.Right; ++x)
+    p.Columns[static_cast<std::size_t>(x - p.Area.Left)] =
+        p.Src.Rect.Left + MapOffset(x - p.DstRect.Left, p.Dw, p.Sw);
   // An indexed picture read as stored gathers its colours straight from the
   // row's indexes through one palette table made here, not per row: a shaped
   // clip cuts every row into its own rectangles, so rows are read thousands
   // of times per paint. Indexes past the palette read black, as ReadRow does.
-  const int srcBits = usesS ? srcDib->BitCount() : 0;
-  const bool indexedGather = (srcBits == 4 || srcBits == 8) &&
-                             (src.Rule == SourceRule::Plain || src.Rule == SourceRule::ToMonoNearest);
-  std::uint32_t indexColors[256] = {};
-  if (indexedGather) {
-    const auto& palette = srcDib->Palette();
-    const std::size_t entries = std::min<std::size_t>(palette.size(), srcBits == 4 ? 16 : 256);
-    for (std::size_t k = 0; k < entries; ++k) indexColors[k] = QuadToPix(palette[k]);
+  const int bits = src.BitCount();
+  p.IndexedGather = (bits == 4 || bits == 8) &&
+                    (p.Src.Rule == SourceRule::Plain || p.Src.Rule == SourceRule::ToMonoNearest);
+  if (p.IndexedGather) {
+    const auto& palette = src.Palette();
+    const std::size_t entries = std::min<std::size_t>(palette.size(), bits == 4 ? 16 : 256);
+    for (std::size_t k = 0; k < entries; ++k) p.IndexColors[k] = QuadToPix(palette[k]);
   }
-  const bool directCopy = usesS && !byteCopy && src.Rule == SourceRule::Plain && index == 0xCC && !t.SkipColor &&
-                          (srcBits == 4 || srcBits == 8 || srcBits == 24 || srcBits == 32) &&
-                          (surface.BitCount() == 24 || surface.BitCount() == 32);
-  using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
-  DirectRow copyDirect = nullptr;
-  using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, std::uint8_t*);
-  DirectRun copyRun = nullptr;
-  if (directCopy) {
-    const bool to32 = surface.BitCount() == 32;
-    switch (srcBits) {
-      case 4: copyDirect = to32 ? &CopyDirect<4, 32> : &CopyDirect<4, 24>; break;
-      case 8: copyDirect = to32 ? &CopyDirect<8, 32> : &CopyDirect<8, 24>; break;
-      case 24: copyDirect = to32 ? &CopyDirect<24, 32> : &CopyDirect<24, 24>; break;
-      default: copyDirect = to32 ? &CopyDirect<32, 32> : &CopyDirect<32, 24>; break;
-    }
-    // Unscaled columns are consecutive: no column map is read.
-    if (dw == sw) {
-      switch (srcBits) {
-        case 4: copyRun = to32 ? &CopyRun<4, 32> : &CopyRun<4, 24>; break;
-        case 8: copyRun = to32 ? &CopyRun<8, 32> : &CopyRun<8, 24>; break;
-        case 24: copyRun = to32 ? &CopyRun<24, 32> : &CopyRun<24, 24>; break;
-        default: copyRun = to32 ? &CopyRun<32, 32> : &CopyRun<32, 24>; break;
+}
+
+// The plan of a transfer whose operation can draw, or nothing when no pixel
+// is drawn: no source pixel under the destination, or nothing inside the clip.
+std::optional<BlitPlan> PlanTransfer(const Transfer& t, const TransferInputs& in) {
+  BlitPlan p;
+  p.In = in;
+  p.Surface = t.Dst->Surface;
+  p.DstRect = t.DstRect;
+  p.Dw = t.DstRect.Width();
+  p.Dh = t.DstRect.Height();
+  p.Sw = t.Src.Rect.Width();
+  p.Sh = t.Src.Rect.Height();
+  TRect area = t.DstRect;
+  if (in.Source) {
+    if (p.Sw <= 0 || p.Sh <= 0) return std::nullopt;
+    area = SourceCoveredArea(t);
+    if (area.IsEmpty()) return std::nullopt;
+  }
+  p.Rects = raster::ClipRects(*t.Dst, area);
+  if (p.Rects.empty()) return std::nullopt;
+  // From here on only the clipped part matters: the column map is as wide
+  // as the area, which must not be the (possibly huge) requested one.
+  p.Area = BoundingBox(p.Rects);
+  p.Src = t.Src;
+  SnapshotSelfCopy(p);
+  p.SkipColor = t.SkipColor;
+  p.Pattern = in.Pattern ? RowWriter(*p.Surface).Representable(ToPix(t.Dst->BrushColor)) : 0;
+  ChooseStrategy(p);
+  PrepareSourceReads(p);
+  return p;
+}
+
+// --- row kernels, one per strategy ---------------------------------------
+
+void CopyBytesRow(const BlitPlan& p, const TRect& r, int y, const int* columns) {
+  Dib& surface = *p.Surface;
+  const int sy = p.Src.Rect.Top + (y - p.DstRect.Top);
+  const std::size_t bpp = static_cast<std::size_t>(surface.BitCount()) / 8;
+  std::memcpy(surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * bpp,
+              p.Src.Pixels->ScanLine(sy) + static_cast<std::size_t>(columns[0]) * bpp,
+              static_cast<std::size_t>(r.Width()) * bpp);
+}
+
+// The source colours go straight into the destination bytes (indexed ones
+// through the palette table), with no intermediate rows.
+void CopyDirectRow(const BlitPlan& p, const TRect& r, int y, const int* columns) {
+  Dib& surface = *p.Surface;
+  const std::size_t n = static_cast<std::size_t>(r.Width());
+  const std::uint8_t* row = p.Src.Pixels->ScanLine(p.Src.Rect.Top + MapOffset(y - p.DstRect.Top, p.Dh, p.Sh));
+  std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
+  if (p.CopyRun != nullptr)
+    p.CopyRun(row, columns[0], n, p.IndexColors.data(), out);
+  else
+    p.CopyDirect(row, columns, n, p.IndexColors.data(), out);
+}
+
+// The rows the combining kernel works in, kept across rectangles.
+struct CombineRows {
+  std::vector<std::uint32_t> Src, Dst, Result, Span;
+  int SourceY = -1;  // the source row Src holds for the current rectangle
+
+  void Begin(std::size_t n, bool source) {
+    Dst.resize(n);
+    if (source) Src.resize(n);
+    SourceY = -1;
+  }
+};
+
+// Source row sy as colours of the destination, one per destination column
+// of the rectangle.
+void GatherSourceRow(const BlitPlan& p, int sy, const int* columns, CombineRows& rows) {
+  std::vector<std::uint32_t>& out = rows.Src;
+  const std::size_t n = out.size();
+  const Dib& src = *p.Src.Pixels;
+  if (p.IndexedGather) {
+    const std::uint8_t* row = src.ScanLine(sy);
+    if (src.BitCount() == 4) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned c = static_cast<unsigned>(columns[i]);
+        const std::uint8_t b = row[c >> 1];
+        out[i] = p.IndexColors[(c & 1u) ? (b & 0x0Fu) : (b >> 4)];
       }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] = p.IndexColors[row[columns[i]]];
+    }
+  } else if (p.Dw == p.Sw && p.Dh == p.Sh) {
+    ReadSourceRow(p.Src, sy, columns[0], out);
+  } else {
+    // Gather through the column map from the used span of the source row.
+    const int first = columns[0], last = columns[n - 1];
+    rows.Span.resize(static_cast<std::size_t>(last - first + 1));
+    ReadSourceRow(p.Src, sy, first, rows.Span);
+    for (std::size_t i = 0; i < n; ++i) out[i] = rows.Span[static_cast<std::size_t>(columns[i] - first)];
+  }
+  if (p.Src.Rule == SourceRule::ToMonoNearest)
+    for (auto& v : out) v = raster::NearestMono(v);
+}
+
+// Source, destination and brush combined by the operation; pixels whose
+// source has the skip colour keep the destination.
+void CombineRowAt(const BlitPlan& p, const TRect& r, int y, const int* columns, CombineRows& rows,
+                  RowWriter& writer) {
+  const std::size_t n = rows.Dst.size();
+  if (p.In.Source) {
+    const int sy = p.Src.Rect.Top + MapOffset(y - p.DstRect.Top, p.Dh, p.Sh);
+    if (sy != rows.SourceY) {
+      rows.SourceY = sy;
+      GatherSourceRow(p, sy, columns, rows);
     }
   }
-  for (const TRect& r : rects) {
-    const std::size_t n = static_cast<std::size_t>(r.Width());
-    dstRow.resize(n);
-    const int* columns = nullptr;
-    if (usesS) {
-      srcRow.resize(n);
-      columns = areaColumns.data() + (r.Left - area.Left);
-    }
-    int lastSourceY = -1;
-    for (int y = r.Top; y < r.Bottom; ++y) {
-      if (directCopy) {
-        // A plain copy onto a true-colour surface: the source colours go
-        // straight into the destination bytes (indexed ones through the
-        // palette table), with no intermediate rows.
-        const std::uint8_t* row = srcDib->ScanLine(src.Rect.Top + MapOffset(y - t.DstRect.Top, dh, sh));
-        std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
-        if (copyRun != nullptr)
-          copyRun(row, columns[0], n, indexColors, out);
-        else
-          copyDirect(row, columns, n, indexColors, out);
-        continue;
-      }
-      if (byteCopy) {
-        const int sy = src.Rect.Top + (y - t.DstRect.Top);
-        const std::size_t bpp = static_cast<std::size_t>(surface.BitCount()) / 8;
-        std::memcpy(surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * bpp,
-                    srcDib->ScanLine(sy) + static_cast<std::size_t>(columns[0]) * bpp, n * bpp);
-        continue;
-      }
-      if (usesS) {
-        const int sy = src.Rect.Top + MapOffset(y - t.DstRect.Top, dh, sh);
-        if (sy != lastSourceY) {
-          lastSourceY = sy;
-          if (indexedGather) {
-            const std::uint8_t* row = srcDib->ScanLine(sy);
-            if (srcBits == 4) {
-              for (std::size_t i = 0; i < n; ++i) {
-                const unsigned c = static_cast<unsigned>(columns[i]);
-                const std::uint8_t b = row[c >> 1];
-                srcRow[i] = indexColors[(c & 1u) ? (b & 0x0Fu) : (b >> 4)];
-              }
-            } else {
-              for (std::size_t i = 0; i < n; ++i) srcRow[i] = indexColors[row[columns[i]]];
-            }
-          } else if (unscaled) {
-            ReadSourceRow(src, sy, columns[0], srcRow);
-          } else {
-            // Gather through the column map from the used span of the source row.
-            const int first = columns[0], last = columns[n - 1];
-            span.resize(static_cast<std::size_t>(last - first + 1));
-            ReadSourceRow(src, sy, first, span);
-            for (std::size_t i = 0; i < n; ++i) srcRow[i] = span[static_cast<std::size_t>(columns[i] - first)];
-          }
-          if (src.Rule == SourceRule::ToMonoNearest)
-            for (auto& v : srcRow) v = raster::NearestMono(v);
-        }
-      }
-      if (usesD) ReadRow(surface, y, r.Left, dstRow);
-      if (t.SkipColor) {
-        result = dstRow;
-        CombineRow(index, pattern, usesS ? srcRow.data() : nullptr, result.data(), n);
-        for (std::size_t i = 0; i < n; ++i)
-          if (srcRow[i] != *t.SkipColor) dstRow[i] = result[i];
-      } else {
-        CombineRow(index, pattern, usesS ? srcRow.data() : nullptr, dstRow.data(), n);
-      }
-      writer.Write(y, r.Left, dstRow);
+  if (p.In.Destination) ReadRow(*p.Surface, y, r.Left, rows.Dst);
+  const std::uint32_t* s = p.In.Source ? rows.Src.data() : nullptr;
+  if (p.SkipColor) {
+    rows.Result = rows.Dst;
+    CombineRow(p.In.Index, p.Pattern, s, rows.Result.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (rows.Src[i] != *p.SkipColor) rows.Dst[i] = rows.Result[i];
+  } else {
+    CombineRow(p.In.Index, p.Pattern, s, rows.Dst.data(), n);
+  }
+  writer.Write(y, r.Left, rows.Dst);
+}
+
+// Every row of every clip rectangle, through the plan's kernel.
+void DrawRows(const BlitPlan& p) {
+  RowWriter writer(*p.Surface);
+  CombineRows rows;
+  for (const TRect& r : p.Rects) {
+    const int* columns = p.In.Source ? p.Columns.data() + (r.Left - p.Area.Left) : nullptr;
+    switch (p.Strategy) {
+      case RowStrategy::ByteCopy:
+        for (int y = r.Top; y < r.Bottom; ++y) CopyBytesRow(p, r, y, columns);
+        break;
+      case RowStrategy::DirectCopy:
+        for (int y = r.Top; y < r.Bottom; ++y) CopyDirectRow(p, r, y, columns);
+        break;
+      case RowStrategy::Combine:
+        rows.Begin(static_cast<std::size_t>(r.Width()), p.In.Source);
+        for (int y = r.Top; y < r.Bottom; ++y) CombineRowAt(p, r, y, columns, rows, writer);
+        break;
     }
   }
+}
+
+bool Run(const Transfer& t) {
+  const TransferInputs in = InputsOf(t);
+  if (in.Source && t.Src.Pixels == nullptr) return false;
+  if (t.Dst->Surface == nullptr) return true;
+  if (in.Pattern && t.Dst->BrushStyle == BS_NULL) return true;  // a hollow brush paints nothing
+  if (std::optional<BlitPlan> plan = PlanTransfer(t, in)) DrawRows(*plan);
   return true;
 }
 

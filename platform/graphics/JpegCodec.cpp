@@ -324,6 +324,125 @@ int UnexpectedMarker(j_decompress_ptr c, int shift) {
   return marker - JPEG_RST0 == static_cast<int>((interval + shift) % 8) ? 0 : JWRN_MUST_RESYNC;
 }
 
+// With restart markers the decode may begin at the interval that holds the
+// row above the window (fancy upsampling blends that row's chroma into the
+// window's first row), so the rows above it are never decoded. Re-reads the
+// header of the stand-in picture, whose rows start at the entry's FirstRow;
+// nothing when the decode starts at the top.
+std::optional<JpegRestartEntry> EnterAtRestart(Decompressor& d, std::span<const std::uint8_t> data, int windowTop,
+                                               RestartSource& source) {
+  if (windowTop <= 1) return std::nullopt;
+  std::optional<JpegRestartEntry> entry = FindRestartEntry(data, windowTop - 1);
+  if (!entry) return std::nullopt;
+  j_decompress_ptr c = d.Get();
+  const JpegRestartEntry& e = *entry;
+  d.SetReadingHeader(true);
+  d.Run([&] {
+    jpeg_abort_decompress(c);
+    AttachRestartSource(c, source, e);
+    jpeg_read_header(c, TRUE);
+  });
+  d.SetReadingHeader(false);
+  return entry;
+}
+
+// Sets libjpeg's output colour space for the kind of rows wanted.
+RowKind ChooseOutput(j_decompress_ptr c, bool grayscale) {
+  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
+    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
+    return RowKind::Ink;
+  }
+  if (grayscale) {
+    c->out_color_space = JCS_GRAYSCALE;
+    return RowKind::Gray;
+  }
+  c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
+  return RowKind::Bgr;
+}
+
+// Columns outside the window are cut off where that leaves the window's
+// pixels as a full decode has them. Cropped rows are upsampled as if the
+// crop's edges were the picture's, so the crop reaches one whole iMCU column
+// beyond the window on each side (libjpeg then moves its left edge further
+// left to an iMCU boundary): one pixel is not enough where components are
+// sampled at three different rates (4x1, 2x1, 1x1). A crop is also kept at
+// least three pixels wide, since one chroma sample alone is upsampled
+// differently. A progressive file whose scans leave some coefficients
+// unrefined is smoothed across block edges, also across the crop's, so it is
+// decoded at full width. Called after jpeg_start_decompress; returns the
+// window's first column in the output rows.
+int CropToWindow(Decompressor& d, const TRect& win, int width) {
+  j_decompress_ptr c = d.Get();
+  JDIMENSION cropLeft = 0;
+  JDIMENSION cropWidth = c->output_width;
+  if ((win.Left > 0 || win.Right < width) && !BlockSmoothingPossible(c)) {
+    const int margin = c->max_h_samp_factor * DCTSIZE;
+    const int left = std::max(0, win.Left - margin);
+    const int right = std::min(width, std::max(win.Right + margin, left + 3));
+    cropLeft = static_cast<JDIMENSION>(left);
+    cropWidth = static_cast<JDIMENSION>(right - left);
+    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
+  }
+  return win.Left - static_cast<int>(cropLeft);
+}
+
+// Rows read per libjpeg call.
+constexpr int kRowBatch = 16;
+
+// How the output rows libjpeg gives become the window's rows.
+struct RowCopy {
+  RowKind Kind = RowKind::Bgr;
+  int Column = 0;          // the window's first column in libjpeg's rows
+  int Width = 0;           // the window's width
+  bool Inverted = false;   // Adobe ink, stored inverted
+  bool Grayscale = false;  // ink turned to gray
+  // libjpeg writes the rows straight into the result.
+  bool Direct = false;
+};
+
+void CopyWindowRow(const RowCopy& copy, const std::uint8_t* src, std::uint8_t* dst) {
+  switch (copy.Kind) {
+    case RowKind::Bgr:
+      std::copy_n(src + static_cast<std::size_t>(copy.Column) * 3, static_cast<std::size_t>(copy.Width) * 3, dst);
+      break;
+    case RowKind::Gray:
+      GrayToBgr(src + copy.Column, dst, copy.Width);
+      break;
+    case RowKind::Ink:
+      InkToBgr(src + static_cast<std::size_t>(copy.Column) * 4, dst, copy.Width, copy.Inverted, copy.Grayscale);
+      break;
+  }
+}
+
+// Reads the window's rows into result, batch by batch, through buffer
+// unless the copy is direct. Damage is judged as soon as a read returns,
+// while the decoder stands where it met the marker: judged only at the end,
+// a marker met before the last row of the scan would pass as a trailing one
+// in a full decode, and the full decode would accept what a window of the
+// same rows refuses. Returns the damage's warning code, 0 for none.
+int ReadWindowRows(Decompressor& d, const RowCopy& copy, int shift, std::span<std::uint8_t> buffer,
+                   std::size_t rowStride, Dib& result) {
+  j_decompress_ptr c = d.Get();
+  const int height = result.Height();
+  int damage = 0;
+  d.Run([&] {
+    std::array<JSAMPROW, kRowBatch> rows;
+    int y = 0;  // output row of the next line read
+    while (y < height && damage == 0) {
+      const int want = std::min(kRowBatch, height - y);
+      for (int i = 0; i < want; ++i)
+        rows[i] = copy.Direct ? result.ScanLine(y + i) : buffer.data() + rowStride * static_cast<std::size_t>(i);
+      const int got = static_cast<int>(jpeg_read_scanlines(c, rows.data(), static_cast<JDIMENSION>(want)));
+      if (!copy.Direct)
+        for (int i = 0; i < got; ++i) CopyWindowRow(copy, rows[i], result.ScanLine(y + i));
+      y += got;
+      // Damage that libjpeg met in the data read so far but has not warned of.
+      damage = UnexpectedMarker(c, shift);
+    }
+  });
+  return damage;
+}
+
 Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
   Decompressor d;
   j_decompress_ptr c = d.Get();
@@ -338,106 +457,25 @@ Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool g
   if (win.IsEmpty()) return Dib(0, 0, 24);
   Dib::CheckFits(win.Width(), win.Height(), 24);
 
-  // With restart markers the decode may begin at the interval that holds
-  // the row above the window (fancy upsampling blends that row's chroma
-  // into the window's first row), so the rows above it are never decoded.
-  // The stand-in picture's rows start at entryRow.
-  int entryRow = 0;
-  std::optional<JpegRestartEntry> entry;
   RestartSource source{};
-  if (window != nullptr && win.Top > 1) entry = FindRestartEntry(data, win.Top - 1);
-  if (entry) {
-    d.SetReadingHeader(true);
-    d.Run([&] {
-      jpeg_abort_decompress(c);
-      AttachRestartSource(c, source, *entry);
-      jpeg_read_header(c, TRUE);
-    });
-    d.SetReadingHeader(false);
-    entryRow = entry->FirstRow;
-  }
+  const std::optional<JpegRestartEntry> entry =
+      window != nullptr ? EnterAtRestart(d, data, win.Top, source) : std::nullopt;
+  const int entryRow = entry ? entry->FirstRow : 0;  // the picture row of the decode's first row
 
-  RowKind kind = RowKind::Bgr;
-  if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK) {
-    c->out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
-    kind = RowKind::Ink;
-  } else if (grayscale) {
-    c->out_color_space = JCS_GRAYSCALE;
-    kind = RowKind::Gray;
-  } else {
-    c->out_color_space = JCS_EXT_BGR;  // grayscale files too: libjpeg replicates Y
-  }
-  const bool inverted = c->saw_Adobe_marker != 0;
-
+  RowCopy copy;
+  copy.Kind = ChooseOutput(c, grayscale);
+  copy.Inverted = c->saw_Adobe_marker != 0;
+  copy.Grayscale = grayscale;
   d.Run([&] { jpeg_start_decompress(c); });
+  copy.Column = CropToWindow(d, win, width);
+  copy.Width = win.Width();
+  copy.Direct = copy.Kind == RowKind::Bgr && copy.Column == 0 && static_cast<int>(c->output_width) == copy.Width;
 
-  // Columns outside the window are cut off where that leaves the window's
-  // pixels as a full decode has them. Cropped rows are upsampled as if the
-  // crop's edges were the picture's, so the crop reaches one whole iMCU
-  // column beyond the window on each side (libjpeg then moves its left edge
-  // further left to an iMCU boundary): one pixel is not enough where
-  // components are sampled at three different rates (4x1, 2x1, 1x1). A crop
-  // is also kept at least three pixels wide, since one chroma sample alone
-  // is upsampled differently. A progressive file whose scans leave some
-  // coefficients unrefined is smoothed across block edges, also across the
-  // crop's, so it is decoded at full width.
-  JDIMENSION cropLeft = 0;
-  JDIMENSION cropWidth = c->output_width;
-  if ((win.Left > 0 || win.Right < width) && !BlockSmoothingPossible(c)) {
-    const int margin = c->max_h_samp_factor * DCTSIZE;
-    const int left = std::max(0, win.Left - margin);
-    const int right = std::min(width, std::max(win.Right + margin, left + 3));
-    cropLeft = static_cast<JDIMENSION>(left);
-    cropWidth = static_cast<JDIMENSION>(right - left);
-    d.Run([&] { jpeg_crop_scanline(c, &cropLeft, &cropWidth); });
-  }
-  const int column = win.Left - static_cast<int>(cropLeft);
-  const int outWidth = win.Width();
-
-  Dib result = Dib::Uninitialized(outWidth, win.Height(), 24);
-  const bool direct = kind == RowKind::Bgr && column == 0 && static_cast<int>(c->output_width) == outWidth;
+  Dib result = Dib::Uninitialized(copy.Width, win.Height(), 24);
   const std::size_t rowStride = static_cast<std::size_t>(c->output_width) * c->output_components;
-  constexpr int kBatch = 16;
-  std::vector<std::uint8_t> buffer(direct ? 0 : rowStride * kBatch);
-
+  std::vector<std::uint8_t> buffer(copy.Direct ? 0 : rowStride * kRowBatch);
   if (win.Top > entryRow) d.Run([&] { jpeg_skip_scanlines(c, static_cast<JDIMENSION>(win.Top - entryRow)); });
-
-  // Damage is judged as soon as a read returns, while the decoder stands
-  // where it met the marker: judged only at the end, a marker met before the
-  // last row of the scan would pass as a trailing one in a full decode, and
-  // the full decode would accept what a window of the same rows refuses.
-  const int shift = entry ? entry->Shift : 0;
-  int damage = 0;
-  d.Run([&] {
-    std::array<JSAMPROW, kBatch> rows;
-    int y = 0;  // output row of the next line read
-    while (y < win.Height() && damage == 0) {
-      const int want = std::min(kBatch, win.Height() - y);
-      for (int i = 0; i < want; ++i)
-        rows[i] = direct ? result.ScanLine(y + i) : buffer.data() + rowStride * static_cast<std::size_t>(i);
-      const int got = static_cast<int>(jpeg_read_scanlines(c, rows.data(), static_cast<JDIMENSION>(want)));
-      if (!direct) {
-        for (int i = 0; i < got; ++i) {
-          const std::uint8_t* src = rows[i];
-          std::uint8_t* dst = result.ScanLine(y + i);
-          switch (kind) {
-            case RowKind::Bgr:
-              std::copy_n(src + static_cast<std::size_t>(column) * 3, static_cast<std::size_t>(outWidth) * 3, dst);
-              break;
-            case RowKind::Gray:
-              GrayToBgr(src + column, dst, outWidth);
-              break;
-            case RowKind::Ink:
-              InkToBgr(src + static_cast<std::size_t>(column) * 4, dst, outWidth, inverted, grayscale);
-              break;
-          }
-        }
-      }
-      y += got;
-      // Damage that libjpeg met in the data read so far but has not warned of.
-      damage = UnexpectedMarker(c, shift);
-    }
-  });
+  const int damage = ReadWindowRows(d, copy, entry ? entry->Shift : 0, buffer, rowStride, result);
   if (damage != 0) throw EJPEG(damage);
   // Destroying the object aborts decompression without reading the rest.
   return result;

@@ -267,6 +267,34 @@ TEST_F(BlitTest, StretchDibitsUsesThePicturePalette) {
   EXPECT_EQ(dst.pixels->GetPixel(1, 0), RGB(200, 200, 0));
 }
 
+// The transparent colour is judged on the picture's pixel whatever the
+// operation does with it, at its own size and stretched. Operations that take
+// no source used to compare against a source row that was never read, and
+// crashed.
+TEST_F(BlitTest, TransparentDibitsKeepsTheDestinationUnderTheTransparentColourForEveryOperation) {
+  constexpr COLORREF kKey = RGB(255, 0, 255), kDst = RGB(10, 20, 30), kBrush = RGB(200, 0, 100);
+  Dib picture(4, 2, 24);
+  picture.Fill(RGB(1, 2, 3));
+  picture.SetPixel(1, 0, kKey);
+  picture.SetPixel(2, 1, kKey);
+  Canvas dst(8, 4, 32);
+  HBRUSH brush = CreateSolidBrush(kBrush);
+  SelectObject(dst.dc, brush);
+  for (const int scale : {1, 2})
+    for (const std::uint32_t rop : {SRCCOPY, SRCINVERT, BLACKNESS, WHITENESS, PATCOPY, DSTINVERT}) {
+      dst.pixels->Fill(kDst);
+      EXPECT_EQ(TransparentDIBits(dst.dc, 0, 0, 4 * scale, 2 * scale, 0, 0, 4, 2, picture, rop, kKey), 2);
+      for (int y = 0; y < 2 * scale; ++y)
+        for (int x = 0; x < 4 * scale; ++x) {
+          const COLORREF s = picture.GetPixel(x / scale, y / scale);
+          EXPECT_EQ(dst.pixels->GetPixel(x, y), s == kKey ? kDst : OracleRop(rop, kBrush, s, kDst))
+              << "operation " << std::hex << rop << std::dec << ", scale " << scale << ", at " << x << ", " << y;
+        }
+    }
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+}
+
 // Pictures stretched onto true-colour surfaces through a clip of several
 // rectangles: every destination pixel is the colour under its centre (for
 // indexed pictures through the palette, odd and even nibbles alike, an index
