@@ -276,6 +276,13 @@ void TClearControl::Dispatch(TMessage& Message) {
     case CM_MOUSELEAVE: CMMouseLeave(Message); break;
     case CM_UPDATERGN: CMUpdateRgn(Message); break;
     case WM_CAPTURECHANGED: WMCaptureChanged(Message); break;
+    case WM_ERASEBKGND:
+      // The background is erased only as a paint begins, and that paint
+      // repaints the children: under one covering the control it would
+      // not be seen (see PaintWindow).
+      if (CoveredByOpaqueChild()) Message.Result = 1;
+      else TCustomControl::Dispatch(Message);
+      break;
     default: TCustomControl::Dispatch(Message); break;
   }
 }
@@ -338,7 +345,25 @@ void TClearControl::PaintWindow(HDC DC) {
   // While the region build renders the children into its buffer the face
   // must stay out of it: its share of the region comes from the base regions.
   if (FPaintingToBuffer) return;
+  // The platform paints the graphic children right after this. When one of
+  // them covers the whole control with opaque pixels, the face and the
+  // children's first coat that Paint would draw are all overwritten, so
+  // they are left out (the main window's panel, whose bell picture fills it).
+  if (CoveredByOpaqueChild()) return;
   TCustomControl::PaintWindow(DC);
+}
+
+bool TClearControl::CoveredByOpaqueChild() {
+  const TRect client = ClientRect();
+  for (int i = 0; i < ControlCount(); ++i) {
+    auto* child = dynamic_cast<TGraphicControl*>(Controls(i));
+    if (child == nullptr || !child->Visible()) continue;
+    const TRect r = child->BoundsRect();
+    if (r.Left <= client.Left && r.Top <= client.Top && r.Right >= client.Right && r.Bottom >= client.Bottom &&
+        child->PaintsWholeRect())
+      return true;
+  }
+  return false;
 }
 
 bool TClearControl::MouseUpViewUpdate(bool CheckOnly) {

@@ -132,8 +132,11 @@ class TClearControl : public TCustomControl {
   // --- state as painting and tests read it -----------------------------------
   [[nodiscard]] const TBitmap* UpImage() const { return FUpImage.get(); }
   [[nodiscard]] const TBitmap* DownImage() const { return FDownImage.get(); }
-  [[nodiscard]] const TBitmap* HotImage() const { return FHotImage.get(); }
-  [[nodiscard]] const TBitmap* DisabledImage() const { return FDisabledImage.get(); }
+  // The hot and disabled faces are rendered when first asked for, from what
+  // the last build kept (see deferredFaces_); the pixels are those the
+  // build would have made at once.
+  [[nodiscard]] const TBitmap* HotImage() const;
+  [[nodiscard]] const TBitmap* DisabledImage() const;
   [[nodiscard]] HRGN UpRgn() const { return FUpRgn; }
   [[nodiscard]] HRGN DownRgn() const { return FDownRgn; }
   [[nodiscard]] bool Pressed() const { return FPressed; }
@@ -171,13 +174,26 @@ class TClearControl : public TCustomControl {
   void CMUpdateRgn(TMessage& Message);
   void WMCaptureChanged(TMessage& Message);
 
+  // What a face is laid out by, taken when a build starts, so that a face
+  // rendered later still belongs to the build that planned it.
+  struct TFaceLayout {
+    int Width = 0;
+    int Height = 0;
+    int Border = 0;
+    TTransBtnStyle Style = sbsPushBtn;
+    bool Bevel = false;
+    TColor Transparent = clFuchsia;
+  };
+  [[nodiscard]] TFaceLayout CurrentLayout() const;
   // Steps of the face builder; each returns a new 24-bit image.
   [[nodiscard]] std::unique_ptr<TBitmap> MakeContentImage();
   [[nodiscard]] std::unique_ptr<TBitmap> MakeLightMask(const TBitmap& Content, TColor Light);
-  [[nodiscard]] std::unique_ptr<TBitmap> RecolorImage(const TBitmap& Mask, TColor Key, TColor Fill);
+  [[nodiscard]] static std::unique_ptr<TBitmap> RecolorImage(const TFaceLayout& Layout, const TBitmap& Mask, TColor Key,
+                                                             TColor Fill);
   enum class TFaceState : std::uint8_t { Up, Down };
-  [[nodiscard]] std::unique_ptr<TBitmap> MakeFaceImage(TFaceState State, const TBitmap& Content, const TBitmap* Light,
-                                                       const TBitmap* Shadow, const TBitmap* Face);
+  [[nodiscard]] static std::unique_ptr<TBitmap> MakeFaceImage(const TFaceLayout& Layout, TFaceState State,
+                                                              const TBitmap& Content, const TBitmap* Light,
+                                                              const TBitmap* Shadow, const TBitmap* Face);
   // Adds the opaque pixel runs of graphic child Child, as the composed Buffer
   // shows them, to Region.
   void AddChildRuns(const TControl& Child, const TBitmap& Buffer, HRGN Region, HRGN Scratch);
@@ -185,9 +201,10 @@ class TClearControl : public TCustomControl {
   // Fields (the control's data model).
   TColor FTransparentColor = clFuchsia;
   std::unique_ptr<TBitmap> FUpImage;
-  std::unique_ptr<TBitmap> FHotImage;
+  // Mutable: rendered on first use by the const accessors (see deferredFaces_).
+  mutable std::unique_ptr<TBitmap> FHotImage;
   std::unique_ptr<TBitmap> FDownImage;
-  std::unique_ptr<TBitmap> FDisabledImage;
+  mutable std::unique_ptr<TBitmap> FDisabledImage;
   HRGN FUpRgn = nullptr;
   HRGN FDownRgn = nullptr;
   TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
@@ -233,6 +250,9 @@ class TClearControl : public TCustomControl {
   // Whether the control itself is the one under the pointer (not a child,
   // not another window, not a part outside its region).
   [[nodiscard]] bool UnderPointer() const;
+  // Whether a visible graphic child paints every pixel of the client area
+  // (see PaintWindow).
+  [[nodiscard]] bool CoveredByOpaqueChild();
   // Processes the parent's pending paint now, as a face is about to be
   // drawn straight onto the screen.
   void UpdateParent();
@@ -243,6 +263,26 @@ class TClearControl : public TCustomControl {
   // Ends a press or a parent drag whose release will never come here.
   void CancelPress();
 
+  // What the last build kept for the faces it left to first use: most
+  // controls never show their hot or disabled face (the main window's panel
+  // shows neither), so a build renders only the up and down faces its
+  // regions are traced from. Everything a deferred face depends on is held
+  // here as it was at the build; a new build replaces it.
+  struct TDeferredFaces {
+    TFaceLayout Layout;
+    std::unique_ptr<TBitmap> Content;  // the content image, before lightening
+    std::unique_ptr<TBitmap> Light;    // the light mask (with the bevel only)
+    TColor LightColor = 0;
+    TColor HotFaceColor = 0;
+    TColor HotShadowColor = 0;
+    std::uint8_t HotLightDepth = 0;
+    bool Hot = false;       // FHotImage is still to be rendered
+    bool Disabled = false;  // FDisabledImage is still to be rendered
+  };
+  void RenderHotFace() const;
+  void RenderDisabledFace() const;
+
+  mutable TDeferredFaces deferredFaces_;
   int faceBuilds_ = 0;
   int compositions_ = 0;
 };

@@ -178,41 +178,49 @@ std::unique_ptr<TBitmap> TClearControl::MakeLightMask(const TBitmap& Content, TC
   return mask;
 }
 
-std::unique_ptr<TBitmap> TClearControl::RecolorImage(const TBitmap& Mask, TColor Key, TColor Fill) {
+std::unique_ptr<TBitmap> TClearControl::RecolorImage(const TFaceLayout& Layout, const TBitmap& Mask, TColor Key,
+                                                     TColor Fill) {
   auto image = NewImage(Mask.Width(), Mask.Height(), Fill);
   StampImage(*image, Mask, 0, 0, ColorToRGB(Key));
-  MarkTransparent(*image, FTransparentColor);
+  MarkTransparent(*image, Layout.Transparent);
   return image;
 }
 
-std::unique_ptr<TBitmap> TClearControl::MakeFaceImage(TFaceState State, const TBitmap& Content, const TBitmap* Light,
+TClearControl::TFaceLayout TClearControl::CurrentLayout() const {
+  return TFaceLayout{Width(), Height(), BorderWidth(), FStyle, FOptions.Contains(sioBorderAndShadow),
+                     FTransparentColor};
+}
+
+std::unique_ptr<TBitmap> TClearControl::MakeFaceImage(const TFaceLayout& Layout, TFaceState State,
+                                                      const TBitmap& Content, const TBitmap* Light,
                                                       const TBitmap* Shadow, const TBitmap* Face) {
-  const int b = BorderWidth();
-  const bool bevel = FOptions.Contains(sioBorderAndShadow) && Light != nullptr && Shadow != nullptr && Face != nullptr;
+  const int b = Layout.Border;
+  const TTransBtnStyle style = Layout.Style;
+  const bool bevel = Layout.Bevel && Light != nullptr && Shadow != nullptr && Face != nullptr;
   const bool down = State == TFaceState::Down;
-  const int s = down && FStyle != sbsImage ? 1 : 0;
-  const COLORREF skip = ColorToRGB(FTransparentColor);
-  auto face = NewImage(Width(), Height(), FTransparentColor);
+  const int s = down && style != sbsImage ? 1 : 0;
+  const COLORREF skip = ColorToRGB(Layout.Transparent);
+  auto face = NewImage(Layout.Width, Layout.Height, Layout.Transparent);
   const auto stamp = [&](const TBitmap* mask, int dx, int dy) { StampImage(*face, *mask, dx, dy, skip); };
 
-  if (bevel && FStyle == sbsPushBtn && !down) {
+  if (bevel && style == sbsPushBtn && !down) {
     for (int dy = b; dy <= b + 1; ++dy)
       for (int dx = b; dx <= b + 1; ++dx) stamp(Shadow, dx, dy);
     for (int dy = -1 - b; dy <= b; ++dy)
       for (int dx = -1 - b; dx <= b; ++dx) stamp(Light, dx, dy);
-  } else if (bevel && FStyle == sbsPushBtn && down && b == 1) {
+  } else if (bevel && style == sbsPushBtn && down && b == 1) {
     stamp(Shadow, -1, -1);
     stamp(Shadow, 0, -1);
     stamp(Shadow, -1, 0);
-  } else if (bevel && FStyle == sbsPushBtn && down && b == 0) {
+  } else if (bevel && style == sbsPushBtn && down && b == 0) {
     stamp(Shadow, 0, 0);
-  } else if (bevel && FStyle == sbsFloatBtn && !down) {
+  } else if (bevel && style == sbsFloatBtn && !down) {
     stamp(Shadow, 2 * b + 1, 2 * b + 1);
   }
   if (bevel && b == 1)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) stamp(Face, dx + s, dy + s);
-  const int k = FOptions.Contains(sioBorderAndShadow) ? 1 : 0;
+  const int k = Layout.Bevel ? 1 : 0;
   StampImage(*face, Content, s + b + k, s + b + k, skip);
   return face;
 }
@@ -248,7 +256,8 @@ void TClearControl::MakeBtnImageAndRgn() {
     Update();
   };
   try {
-    const bool bevel = FOptions.Contains(sioBorderAndShadow);
+    const TFaceLayout layout = CurrentLayout();
+    const bool bevel = layout.Bevel;
     const bool hotOption = FOptions.Contains(sioHotTrackImage);
     std::unique_ptr<TBitmap> content = MakeContentImage();
     std::unique_ptr<TBitmap> light, shadow, face;
@@ -258,42 +267,44 @@ void TClearControl::MakeBtnImageAndRgn() {
       if (lightColor == FTransparentColor) lightColor = LightenColor(lightColor, 8);
       if (lightColor == FTransparentColor) lightColor = DarkenColor(lightColor, 8);
       light = MakeLightMask(*content, lightColor);
-      shadow = RecolorImage(*light, lightColor, FShadowColor);
-      face = RecolorImage(*light, lightColor, Color());
+      shadow = RecolorImage(layout, *light, lightColor, FShadowColor);
+      face = RecolorImage(layout, *light, lightColor, Color());
     }
 
-    FUpImage = MakeFaceImage(TFaceState::Up, *content, light.get(), shadow.get(), face.get());
+    auto up = MakeFaceImage(layout, TFaceState::Up, *content, light.get(), shadow.get(), face.get());
+    // A disabled face still to come is made from the up face about to be
+    // replaced: should this build fail before it plans its own faces, the
+    // earlier build's disabled face stays, as it would had it been made then.
+    if (deferredFaces_.Disabled) RenderDisabledFace();
+    FUpImage = std::move(up);
     TraceRegion(FUpRgn, *FUpImage);
 
     if (bevel && FStyle != sbsFloatBtn && b == 1) {
-      face = RecolorImage(*face, Color(), DarkenColor(Color(), 32));
-      shadow = RecolorImage(*shadow, FShadowColor, DarkenColor(FShadowColor, 64));
+      face = RecolorImage(layout, *face, Color(), DarkenColor(Color(), 32));
+      shadow = RecolorImage(layout, *shadow, FShadowColor, DarkenColor(FShadowColor, 64));
     }
     if (bevel) {
-      FDownImage = MakeFaceImage(TFaceState::Down, *content, light.get(), shadow.get(), face.get());
+      FDownImage = MakeFaceImage(layout, TFaceState::Down, *content, light.get(), shadow.get(), face.get());
       TraceRegion(FDownRgn, *FDownImage);
     }
 
-    if (bevel && hotOption) {
-      face = RecolorImage(*light, lightColor, LightenColor(Color(), FHotLightDepth / 2));
-      shadow = RecolorImage(*light, lightColor, LightenColor(FShadowColor, FHotLightDepth / 4));
-    }
+    // The hot and disabled faces are left to first use, with what they are
+    // made from as it is now.
+    TDeferredFaces deferred;
+    deferred.Layout = layout;
+    deferred.Hot = hotOption;
+    deferred.Disabled = FOptions.Contains(sioDisableImage);
     if (hotOption) {
-      const int depth = FHotLightDepth;
-      MapOpaquePixels(*content, FTransparentColor, [depth](TColor c) { return LightenColor(c, depth); });
-      FHotImage = MakeFaceImage(TFaceState::Up, *content, light.get(), shadow.get(), face.get());
-    } else {
-      FHotImage.reset();
+      deferred.HotLightDepth = FHotLightDepth;
+      deferred.LightColor = lightColor;
+      deferred.HotFaceColor = LightenColor(Color(), FHotLightDepth / 2);
+      deferred.HotShadowColor = LightenColor(FShadowColor, FHotLightDepth / 4);
+      deferred.Content = std::move(content);
+      deferred.Light = std::move(light);
     }
-
-    if (FOptions.Contains(sioDisableImage)) {
-      auto disabled = std::make_unique<TBitmap>();
-      disabled->Assign(FUpImage.get());
-      MapOpaquePixels(*disabled, FTransparentColor, [](TColor c) { return GrayColor(c); });
-      FDisabledImage = std::move(disabled);
-    } else {
-      FDisabledImage.reset();
-    }
+    FHotImage.reset();
+    FDisabledImage.reset();
+    deferredFaces_ = std::move(deferred);
   } catch (...) {
     finish();
     throw;
@@ -311,6 +322,43 @@ void TClearControl::MakeBtnImageAndRgn() {
   }
   FRgnImmediate = false;
   finish();
+}
+
+// --- faces rendered on first use ----------------------------------------------------
+
+void TClearControl::RenderHotFace() const {
+  TDeferredFaces& d = deferredFaces_;
+  const TFaceLayout& layout = d.Layout;
+  std::unique_ptr<TBitmap> face, shadow;
+  if (layout.Bevel) {
+    face = RecolorImage(layout, *d.Light, d.LightColor, d.HotFaceColor);
+    shadow = RecolorImage(layout, *d.Light, d.LightColor, d.HotShadowColor);
+  }
+  const int depth = d.HotLightDepth;
+  MapOpaquePixels(*d.Content, layout.Transparent, [depth](TColor c) { return LightenColor(c, depth); });
+  FHotImage = MakeFaceImage(layout, TFaceState::Up, *d.Content, d.Light.get(), shadow.get(), face.get());
+  d.Hot = false;
+  d.Content.reset();
+  d.Light.reset();
+}
+
+void TClearControl::RenderDisabledFace() const {
+  TDeferredFaces& d = deferredFaces_;
+  auto disabled = std::make_unique<TBitmap>();
+  disabled->Assign(FUpImage.get());
+  MapOpaquePixels(*disabled, d.Layout.Transparent, [](TColor c) { return GrayColor(c); });
+  FDisabledImage = std::move(disabled);
+  d.Disabled = false;
+}
+
+const TBitmap* TClearControl::HotImage() const {
+  if (deferredFaces_.Hot) RenderHotFace();
+  return FHotImage.get();
+}
+
+const TBitmap* TClearControl::DisabledImage() const {
+  if (deferredFaces_.Disabled) RenderDisabledFace();
+  return FDisabledImage.get();
 }
 
 }  // namespace bellcut

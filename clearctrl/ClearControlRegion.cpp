@@ -8,6 +8,7 @@
 // window, and with FormTrans also to the top-level form.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "clearctrl/ClearControl.h"
 #include "clearctrl/PixelRuns.h"
@@ -64,16 +65,30 @@ void TClearControl::CMUpdateRgn(TMessage& /*Message*/) {
   FRgnImmediate = false;
 }
 
+namespace {
+
+// The part of the buffer a graphic child's runs are read from: its
+// rectangle, cut where the buffer ends (a child reaching past any edge is
+// scanned only where the buffer is).
+[[nodiscard]] TRect ScannedArea(const TControl& Child, const TBitmap& Buffer) {
+  return TRect{std::max(Child.Left(), 0), std::max(Child.Top(), 0),
+               std::min(Child.Left() + Child.Width(), Buffer.Width()),
+               std::min(Child.Top() + Child.Height(), Buffer.Height())};
+}
+
+[[nodiscard]] bool Covers(const TRect& Outer, const TRect& Inner) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+         Inner.Bottom <= Outer.Bottom;
+}
+
+}  // namespace
+
 void TClearControl::AddChildRuns(const TControl& Child, const TBitmap& Buffer, HRGN Region, HRGN Scratch) {
-  // A child reaching past any edge is scanned only where the buffer is.
-  const int x0 = std::max(Child.Left(), 0);
-  const int y0 = std::max(Child.Top(), 0);
-  const int x1 = std::min(Child.Left() + Child.Width() - 1, Buffer.Width() - 1);
-  const int y1 = std::min(Child.Top() + Child.Height() - 1, Buffer.Height() - 1);
-  if (x1 < x0) return;
+  const TRect area = ScannedArea(Child, Buffer);
+  if (area.Right <= area.Left) return;
   const TransparentKey key(FTransparentColor);
-  for (int y = y0; y <= y1; ++y)
-    ForEachOpaqueRun(Buffer.ScanLine(y), x0, x1, key,
+  for (int y = area.Top; y < area.Bottom; ++y)
+    ForEachOpaqueRun(Buffer.ScanLine(y), area.Left, area.Right - 1, key,
                      [&](int start, int end) { AddRect(Region, Scratch, {start, y, end, y + 1}); });
 }
 
@@ -117,6 +132,10 @@ void TClearControl::WinRgnSet(bool Down) {
     if (HRGN base = Down ? PressedRgn() : FUpRgn; base != nullptr) CombineRgn(composed.get(), base, nullptr, RGN_COPY);
 
     ScopedGdiObject<HRGN> scratch = MakeScopedEmptyRgn();
+    // The runs are read from the composed buffer, not from a child's own
+    // pixels, so an area inside one already scanned adds nothing new: two
+    // images that both fill the control are scanned once.
+    std::vector<TRect> scanned;
     for (int i = 0; i < ControlCount(); ++i) {
       TControl* child = Controls(i);
       if (child == FExcludedControl || !child->Visible()) continue;
@@ -130,7 +149,11 @@ void TClearControl::WinRgnSet(bool Down) {
           OffsetRgn(scratch.get(), bounds.Left, bounds.Top);
         CombineRgn(composed.get(), composed.get(), scratch.get(), RGN_OR);
       } else if (FChildGraphicsTrans && dynamic_cast<TGraphicControl*>(child) != nullptr) {
-        AddChildRuns(*child, buffer, composed.get(), scratch.get());
+        const TRect area = ScannedArea(*child, buffer);
+        if (std::ranges::none_of(scanned, [&](const TRect& r) { return Covers(r, area); })) {
+          AddChildRuns(*child, buffer, composed.get(), scratch.get());
+          scanned.push_back(area);
+        }
       } else {
         AddRect(composed.get(), scratch.get(), bounds);
       }

@@ -537,6 +537,10 @@ class TGraphicControl : public TControl {
   // Draws on the parent's surface: origin at the control, clipped to it.
   [[nodiscard]] TCanvas& Canvas() { return *canvas_; }
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Whether painting the control now writes every pixel of its rectangle
+  // opaquely, so that nothing drawn below it there can show. A parent may
+  // leave out drawing of its own that such a child covers.
+  [[nodiscard]] virtual bool PaintsWholeRect() { return false; }
 
  protected:
   virtual void Paint() {}

@@ -161,6 +161,16 @@ TRect TImage::DestRect() const {
   return r;
 }
 
+bool TImage::PaintsWholeRect() {
+  // Only a bitmap is known to write every pixel it covers; other graphics
+  // draw themselves as they please.
+  const auto* bitmap = dynamic_cast<const TBitmap*>(picture_->Graphic());
+  if (bitmap == nullptr || bitmap->Empty() || bitmap->Transparent() || Designing()) return false;
+  if (TGraphicControl::Canvas().CopyMode() != SRCCOPY) return false;
+  const TRect r = DestRect();
+  return r.Left <= 0 && r.Top <= 0 && r.Right >= ClientWidth() && r.Bottom >= ClientHeight();
+}
+
 void TImage::Paint() {
   TCanvas& c = TGraphicControl::Canvas();
   if (Designing()) {

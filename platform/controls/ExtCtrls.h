@@ -76,6 +76,9 @@ class TImage : public TGraphicControl {
   void SetTransparent(bool Value);
   [[nodiscard]] bool IncrementalDisplay() const { return incrementalDisplay_; }
   void SetIncrementalDisplay(bool Value) { incrementalDisplay_ = Value; }
+  // True for an opaque bitmap copied over the whole image (stretched, or at
+  // least as large as the image).
+  [[nodiscard]] bool PaintsWholeRect() override;
 
  protected:
   void Paint() override;

@@ -108,7 +108,11 @@ void TBitmap::SetSize(int width, int height) {
 void TBitmap::Resize(int width, int height) {
   const Dib& old = Surface();
   const int bits = old.BitCount();
-  Dib next(width, height, bits);
+  // The white fill writes row 0 pixel by pixel and copies it whole to every
+  // other row, so only row 0 needs the zeros for what a pixel write keeps
+  // (the fourth byte, the bits beside an indexed pixel).
+  Dib next = Dib::Uninitialized(width, height, bits);
+  if (height > 0) std::memset(next.ScanLine(0), 0, Dib::RowBytes(width, bits));
   if (!old.Palette().empty()) next.Palette() = old.Palette();
   next.Fill(kWhite);
   const int w = std::min(width, old.Width());

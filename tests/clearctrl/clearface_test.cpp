@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ClearFixture.h"
+#include "platform/controls/ExtCtrls.h"
 
 namespace bellcut::test {
 namespace {
@@ -226,6 +227,34 @@ TEST_F(ClearFaceTest, ControlTooSmallForItsBorderKeepsItsFaces) {
   EXPECT_EQ(b->UpImage()->Width(), W);
 }
 
+TEST_F(ClearFaceTest, HotAndDisabledFacesAskedForLateShowTheBuildTheyBelongTo) {
+  // Twins: one shows its hot and disabled faces right after its build, the
+  // other is asked only after changes an update batch holds back. Every
+  // input of those faces changes meanwhile, so a face made from the state
+  // at the time of asking would differ.
+  auto* early = MakeSolid<TClearButton>(sbsPushBtn);
+  auto* late = MakeSolid<TClearButton>(sbsPushBtn);
+  const TBitmap& hot = *early->HotImage();
+  const TBitmap& disabled = *early->DisabledImage();
+  late->BeginUpdate();
+  late->SetHotLightDepth(255);
+  late->SetColor(clRed);
+  late->SetShadowColor(clGreen);
+  late->SetLightColor(clYellow);
+  late->SetStyle(sbsFloatBtn);
+  late->SetBorderStyle(TBorderStyle::bsNone);
+  late->SetTransColor(clAqua);
+  late->SetBounds(0, 0, W + 6, H + 4);
+  EXPECT_TRUE(FaceMatches(late->HotImage(), W, H, [&](int x, int y) { return PixelOf(hot, x, y); }));
+  EXPECT_TRUE(FaceMatches(late->DisabledImage(), W, H, [&](int x, int y) { return PixelOf(disabled, x, y); }));
+
+  // Closing the batch builds anew: the faces asked for now are the new ones.
+  late->EndUpdate();
+  ASSERT_EQ(late->HotImage()->Width(), W + 6);
+  EXPECT_EQ(late->DisabledImage()->Height(), H + 4);
+  EXPECT_EQ(PixelOf(*late->HotImage(), (W + 6) / 2, (H + 4) / 2), RGB(255, 255, 255));  // blue content at depth 255
+}
+
 TEST_F(ClearFaceTest, CentredCaptionSitsOnePixelFurtherUpLeftWithoutBevel) {
   // The same caption on a bevelled image-style button whose face colour is
   // the key (no visible band) and on one without the bevel option.
@@ -300,6 +329,41 @@ TEST_F(ClearFaceTest, PaintShowsTheFaceOfTheStateInsideTheRegion) {
       }
     EXPECT_EQ(bad, 0);
   }
+}
+
+TEST_F(ClearFaceTest, AnOpaqueImageOverTheWholeControlHidesTheFaceOnlyWhileItCoversIt) {
+  // Under an opaque image that fills the control the face is not drawn at
+  // all; once the image lets the face through, the face must be there again
+  // rather than the pixels the covered paints left.
+  auto* b = MakeSolid<TClearButton>(sbsPushBtn);
+  desktop::MoveMouse(700, 500);  // away from the button: the up face
+  auto* image = Make<TImage>(*b, Bounds(0, 0, W, H));
+  TBitmap& picture = image->Picture()->Bitmap();
+  FillBitmap(picture, W, H, clRed);
+  desktop::Pump();
+  const auto shows = [&](const Oracle& expected, bool insideFaceOnly) {
+    const Dib shown = desktop::CaptureWindow(b->Handle());
+    int bad = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (!insideFaceOnly || PtInRegion(b->UpRgn(), x, y)) bad += shown.GetPixel(x, y) != expected(x, y) ? 1 : 0;
+    return bad;
+  };
+  EXPECT_EQ(shows([](int, int) { return ColorToRGB(clRed); }, false), 0);
+
+  // Lime, the bottom-left pixel's colour, is see-through once the image is
+  // transparent: the left half shows the face.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W / 2; ++x) SetBitmapPixel(picture, x, y, clLime);
+  image->SetTransparent(true);
+  desktop::Pump();
+  EXPECT_EQ(shows([&](int x, int y) { return x < W / 2 ? PixelOf(*b->UpImage(), x, y) : ColorToRGB(clRed); }, false),
+            0);
+
+  image->SetTransparent(false);
+  image->SetVisible(false);
+  desktop::Pump();
+  EXPECT_EQ(shows([&](int x, int y) { return PixelOf(*b->UpImage(), x, y); }, true), 0);
 }
 
 }  // namespace

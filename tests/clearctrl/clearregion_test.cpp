@@ -2,7 +2,12 @@
 // region holds for picture children with and without ChildGraphicsTrans,
 // windowed children, the placeholder, the deferred and merged requests, the
 // beep inside an update batch, the down region and FormTrans.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "ClearFixture.h"
+#include "clearctrl/PixelRuns.h"
 
 namespace bellcut::test {
 namespace {
@@ -15,6 +20,39 @@ bool InShape(int x, int y) {
   if (y > 50 && y <= 58 && x >= 10 && x < 70) return true;
   if (y > 62 && y <= 66 && (x == 38 || x == 42)) return true;
   return false;
+}
+
+// The run scanner against a pixel-by-pixel reading, for a block of opaque
+// (or, inverted, transparent) pixels starting and ending at every offset of
+// the four-pixel steps it takes over transparent stretches, within rows cut
+// anywhere.
+TEST(OpaqueRunsTest, EveryRunOfEveryRowSliceIsFound) {
+  constexpr int kWidth = 19;
+  const clear_detail::TransparentKey key(clFuchsia);
+  for (const bool inverted : {false, true})
+    for (int start = 0; start < kWidth; ++start)
+      for (int length = 1; start + length <= kWidth; ++length) {
+        std::uint8_t row[kWidth * 3];
+        bool opaque[kWidth];
+        for (int x = 0; x < kWidth; ++x) {
+          opaque[x] = (x >= start && x < start + length) != inverted;
+          row[x * 3] = 0xFF;                         // blue
+          row[x * 3 + 1] = opaque[x] ? 0x01 : 0x00;  // green
+          row[x * 3 + 2] = 0xFF;                     // red
+        }
+        for (int x0 = 0; x0 < kWidth; x0 += 3)
+          for (int x1 = x0; x1 < kWidth; x1 += 2) {
+            std::vector<std::pair<int, int>> found, expected;
+            clear_detail::ForEachOpaqueRun(row, x0, x1, key, [&](int a, int b) { found.emplace_back(a, b); });
+            for (int x = x0; x <= x1; ++x) {
+              if (!opaque[x]) continue;
+              if (!expected.empty() && expected.back().second == x) ++expected.back().second;
+              else expected.emplace_back(x, x + 1);
+            }
+            ASSERT_EQ(found, expected) << (inverted ? "gap " : "run ") << start << "+" << length << " in " << x0
+                                       << ".." << x1;
+          }
+      }
 }
 
 class ClearRegionTest : public ClearTest {
@@ -85,6 +123,29 @@ TEST_F(ClearRegionTest, PictureChildIsScannedOnlyInsideThePanel) {
   Show();
   RgnHolder r(WindowRegion(panel->Handle()));
   EXPECT_TRUE(RegionMatches(r.rgn, Rect(-5, -5, 30, 20), [](int x, int y) { return x >= 0 && x < 20 && y >= 0 && y < 10; }));
+}
+
+TEST_F(ClearRegionTest, OverlappingPictureChildrenAddEveryOpaquePixelOfTheirUnion) {
+  // Runs come from the composed buffer, so an area scanned once need not be
+  // scanned again; one that reaches beyond every earlier area must be.
+  auto* panel = Make<TClearPanel>(*host_, Bounds(0, 0, 80, 40));
+  panel->SetChildGraphicsTrans(true);
+  const auto paint = [&](TRect bounds, TRect dot) {
+    auto* child = Make<TPictureChild>(*panel, bounds);
+    FillBitmap(child->Bitmap, bounds.Width(), bounds.Height(), clFuchsia);
+    for (int y = dot.Top; y < dot.Bottom; ++y)
+      for (int x = dot.Left; x < dot.Right; ++x) SetBitmapPixel(child->Bitmap, x - bounds.Left, y - bounds.Top, clBlack);
+  };
+  paint(Bounds(10, 5, 20, 20), Rect(12, 6, 14, 8));   // small, first
+  paint(Bounds(0, 0, 50, 40), Rect(40, 30, 45, 35));  // holds the first
+  paint(Bounds(30, 0, 50, 40), Rect(60, 2, 75, 4));   // half beyond the second
+  paint(Bounds(20, 10, 10, 10), Rect(22, 12, 23, 13));  // inside the second
+  Show();
+  RgnHolder r(WindowRegion(panel->Handle()));
+  EXPECT_TRUE(RegionMatches(r.rgn, Rect(-2, -2, 82, 42), [](int x, int y) {
+    return (x >= 12 && x < 14 && y >= 6 && y < 8) || (x >= 40 && x < 45 && y >= 30 && y < 35) ||
+           (x >= 60 && x < 75 && y >= 2 && y < 4) || (x == 22 && y == 12);
+  }));
 }
 
 TEST_F(ClearRegionTest, WindowedChildrenAddTheirRegionOrRectangleUnlessHidden) {

@@ -99,6 +99,50 @@ TEST_F(StdCtrlsTest, ImageDrawsNaturalCentredOrStretchedAndAutoSizes) {
   EXPECT_EQ(img->Height(), 48);
 }
 
+TEST_F(StdCtrlsTest, ImageCoversItsWholeRectOnlyWithAnOpaqueBitmapOverAllOfIt) {
+  // A parent leaves out its own drawing under such an image: a wrong yes
+  // would show stale pixels wherever the picture does not reach.
+  struct Case {
+    const char* name;
+    int pictureW, pictureH;
+    bool stretch, center, transparent, jpeg, copyModeSrc;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"stretched", 2, 2, true, false, false, false, true, true},
+      {"natural, as large", 40, 40, false, false, false, false, true, true},
+      {"natural, larger", 60, 50, false, false, false, false, true, true},
+      {"natural, smaller", 39, 40, false, false, false, false, true, false},
+      {"centred, larger", 44, 44, false, true, false, false, true, true},
+      {"centred, one short", 44, 39, false, true, false, false, true, false},
+      {"transparent", 2, 2, true, false, true, false, true, false},
+      {"JPEG picture", 2, 2, true, false, false, true, true, false},
+      {"copy mode not a plain copy", 2, 2, true, false, false, false, false, false},
+      {"empty bitmap", 0, 0, true, false, false, false, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* img = Add<TImage>(10, 10, 40, 40);
+    img->SetStretch(k.stretch);
+    img->SetCenter(k.center);
+    TBitmap bitmap;
+    bitmap.SetSize(k.pictureW, k.pictureH);
+    if (k.jpeg) {
+      TJPEGImage jpeg;
+      jpeg.Assign(&bitmap);
+      img->Picture()->SetGraphic(&jpeg);
+    } else {
+      img->Picture()->SetGraphic(&bitmap);
+    }
+    img->SetTransparent(k.transparent);
+    if (!k.copyModeSrc) img->TGraphicControl::Canvas().SetCopyMode(SRCAND);
+    EXPECT_EQ(img->PaintsWholeRect(), k.covers);
+    TComponent::Destroy(img);
+  }
+  auto* none = Add<TImage>(10, 10, 40, 40);
+  EXPECT_FALSE(none->PaintsWholeRect()) << "no picture";
+}
+
 TEST_F(StdCtrlsTest, PanelPaintsColourBevelAndCaption) {
   struct Case {
     TPanelBevel Outer;
