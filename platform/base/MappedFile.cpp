@@ -172,9 +172,17 @@ MappedFile MapFileCopyOnWrite(const std::string& path) {
   }
   ::close(fd);  // the mapping keeps its own reference to the file
   out.Bytes = std::span<std::uint8_t>(static_cast<std::uint8_t*>(base), size);
+  out.FileBacked = mapping->Slot != nullptr;
   out.CutShort = std::shared_ptr<const std::atomic<bool>>(mapping, &mapping->CutShort);
   out.Holder = std::move(mapping);
   return out;
+}
+
+void ReleaseResidentPages(const MappedFile& file) noexcept {
+  // The mapping starts on a page boundary (mmap chose it), so the whole
+  // range can be given back; a private page that was written would lose its
+  // changes, but nothing writes to a file's pages.
+  if (file.FileBacked && !file.Bytes.empty()) (void)::madvise(file.Bytes.data(), file.Bytes.size(), MADV_DONTNEED);
 }
 
 }  // namespace bellcut

@@ -27,6 +27,9 @@ struct MappedFile {
   // was read from the mapping since it was made may not be the file's. Also
   // keeps the mapping alive.
   std::shared_ptr<const std::atomic<bool>> CutShort;
+  // True when Bytes are the file's pages (false when the file was read into
+  // private memory instead).
+  bool FileBacked = false;
 };
 
 // Maps the regular file at path. EFOpenError when it cannot be opened, is
@@ -34,5 +37,12 @@ struct MappedFile {
 // When too many mappings are alive at once to guard another one, the file is
 // read into private memory instead (the same bytes, never cut short).
 [[nodiscard]] MappedFile MapFileCopyOnWrite(const std::string& path);
+
+// Gives the pages of a file mapping that have been read back to the system:
+// the process no longer holds them, and the next read of one brings it back
+// from the file (through the page cache, without reading the disk again
+// while the system keeps it there). A file read into private memory keeps
+// its pages, since dropped private pages would come back as zeros.
+void ReleaseResidentPages(const MappedFile& file) noexcept;
 
 }  // namespace bellcut

@@ -1,7 +1,11 @@
 #include "platform/graphics/JPEGImage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include <jerror.h>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
@@ -15,6 +19,29 @@ namespace {
 
 // The nearest-neighbour source index of destination index d when size src
 // is stretched to size dst (the rule StretchBlt uses).
+// The error for a mapped file cut short since it was loaded: its end came
+// early, as libjpeg says of a file that ends inside its data.
+constexpr int kFileEndedEarly = JWRN_JPEG_EOF;
+
+void CheckIntact(const MappedFile& file) {
+  if (file.CutShort && file.CutShort->load()) throw EJPEG(kFileEndedEarly);
+}
+
+// Runs a read of data from file. When the file was cut short meanwhile, the
+// read saw zeros for the lost pages, and whatever it made of them (a result
+// or a complaint about the data) gives way to the file's early end.
+template <class Read>
+auto ReadFrom(const MappedFile& file, Read&& read) {
+  try {
+    auto result = read();
+    CheckIntact(file);
+    return result;
+  } catch (const EJPEG&) {
+    CheckIntact(file);
+    throw;
+  }
+}
+
 int SourceIndex(int d, int src, int dst) {
   return static_cast<int>((2 * static_cast<std::int64_t>(d) + 1) * src / (2 * static_cast<std::int64_t>(dst)));
 }
@@ -22,7 +49,9 @@ int SourceIndex(int d, int src, int dst) {
 }  // namespace
 
 void TJPEGImage::Clear() {
-  data_.clear();
+  ownData_.clear();
+  file_ = MappedFile{};
+  data_ = {};
   dataQuality_ = 0;
   pixelsAreSource_ = false;
   pixels_.reset();
@@ -37,7 +66,15 @@ void TJPEGImage::Assign(const TPersistent* Source) {
     return;
   }
   if (const auto* other = dynamic_cast<const TJPEGImage*>(Source)) {
-    data_ = other->data_;
+    if (other->file_.Bytes.empty()) {
+      file_ = MappedFile{};
+      ownData_ = other->ownData_;
+      data_ = ownData_;
+    } else {
+      file_ = other->file_;  // the mapping is shared, its bytes never change here
+      ownData_.clear();
+      data_ = file_.Bytes;
+    }
     dataQuality_ = other->dataQuality_;
     pixelsAreSource_ = other->pixelsAreSource_;
     pixels_.reset();
@@ -93,10 +130,41 @@ void TJPEGImage::SetGrayscale(bool value) {
 
 void TJPEGImage::LoadFromStream(TStream& stream) { LoadFromBytes(stream.ReadRest()); }
 
-void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TJPEGImage::LoadFromFile(const std::string& path) {
+  // A large file (a camera's photo) is mapped rather than read: only the
+  // part a drawing decodes is read again later, and the process does not
+  // hold the whole file meanwhile. Below this size reading it costs less.
+  constexpr off_t kMapFrom = off_t{1} << 20;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kMapFrom)
+    LoadFromMapping(MapFileCopyOnWrite(path));
+  else
+    LoadFromBytes(ReadWholeFile(path));
+}
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-  // The checks raise before anything here changes.
+  const JpegHeader header = CheckData(bytes);  // raises before anything here changes
+  Clear();
+  ownData_ = std::move(bytes);
+  data_ = ownData_;
+  header_ = header;
+  Changed();
+}
+
+void TJPEGImage::LoadFromMapping(MappedFile file) {
+  // Raises before anything here changes.
+  const JpegHeader header = ReadFrom(file, [&] { return CheckData(file.Bytes); });
+  // The checks read every page of the file; a drawing reads only what it
+  // decodes, so the pages go back until then.
+  ReleaseResidentPages(file);
+  Clear();
+  file_ = std::move(file);
+  data_ = file_.Bytes;
+  header_ = header;
+  Changed();
+}
+
+JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes) const {
   const JpegHeader header = ReadJpegHeader(bytes);
   // No limit on the size of a single-scan picture: drawing decodes only the
   // rows it shows. A multi-scan one is refused now if decoding it would need
@@ -120,17 +188,16 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     }
   }
   if (suspect) (void)DecodeJpegRect(bytes, TRect{0, 0, 1, header.Height}, grayscale_);
-  Clear();
-  data_ = std::move(bytes);
-  header_ = header;
-  Changed();
+  return header;
 }
 
 void TJPEGImage::JPEGNeeded() const {
   if (!pixelsAreSource_) return;
   if (!data_.empty() && dataQuality_ == quality_) return;
   std::vector<std::uint8_t> encoded = EncodeJpeg(*pixels_, quality_);
-  data_ = std::move(encoded);
+  file_ = MappedFile{};
+  ownData_ = std::move(encoded);
+  data_ = ownData_;
   dataQuality_ = quality_;
 }
 
@@ -140,11 +207,21 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
     return;
   }
   JPEGNeeded();
+  if (!file_.Bytes.empty()) {
+    // Whole before anything is written, so a file cut short meanwhile
+    // writes nothing.
+    const std::vector<std::uint8_t> bytes(data_.begin(), data_.end());
+    CheckIntact(file_);
+    stream.WriteBuffer(bytes.data(), bytes.size());
+    return;
+  }
   stream.WriteBuffer(data_.data(), data_.size());
 }
 
 const Dib& TJPEGImage::Surface() const {
-  if (!pixels_) pixels_ = data_.empty() ? Dib(0, 0, 24) : DecodeJpeg(data_, grayscale_);
+  if (!pixels_) {
+    pixels_ = data_.empty() ? Dib(0, 0, 24) : ReadFrom(file_, [&] { return DecodeJpeg(data_, grayscale_); });
+  }
   return *pixels_;
 }
 
@@ -163,7 +240,8 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
     return;
   }
   if (natural) {
-    const Dib part = DecodeJpegRect(data_, visible.Offset(-rect.Left, -rect.Top), grayscale_);
+    const Dib part =
+        ReadFrom(file_, [&] { return DecodeJpegRect(data_, visible.Offset(-rect.Left, -rect.Top), grayscale_); });
     (void)StretchDIBits(dc, visible.Left, visible.Top, part.Width(), part.Height(), 0, 0, part.Width(),
                         part.Height(), part, SRCCOPY);
     return;
@@ -176,7 +254,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
   const TRect source{SourceIndex(dx0, width, rect.Width()), SourceIndex(dy0, height, rect.Height()),
                      SourceIndex(dx0 + dw - 1, width, rect.Width()) + 1,
                      SourceIndex(dy0 + dh - 1, height, rect.Height()) + 1};
-  const Dib part = DecodeJpegRect(data_, source, grayscale_);
+  const Dib part = ReadFrom(file_, [&] { return DecodeJpegRect(data_, source, grayscale_); });
   Dib out(dw, dh, 24);
   std::vector<int> columns(static_cast<std::size_t>(dw));
   for (int x = 0; x < dw; ++x) columns[x] = (SourceIndex(dx0 + x, width, rect.Width()) - source.Left) * 3;

@@ -25,14 +25,23 @@
 // anything is written, so an encoder error leaves no file and an existing
 // file untouched.
 //
+// Files: a file of a megabyte or more (a camera's photo) is mapped, not read;
+// the load's checks read it once and give its pages back, and a drawing
+// reads again only the part it decodes. Another program may cut the file
+// short meanwhile: the lost pages read as zeros (see MappedFile.h) and
+// whatever read them raises EJPEG with libjpeg's code for a file that ends
+// early (JWRN_JPEG_EOF); a save of such data writes nothing.
+//
 // The picture's size follows its data or pixels only: SetWidth and
 // SetHeight raise EInvalidGraphicOperation.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "platform/base/MappedFile.h"
 #include "platform/gdi/Dib.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/JpegCodec.h"
@@ -83,14 +92,22 @@ class TJPEGImage : public TGraphic {
   // Compresses assigned pixels now with the current quality.
   void JPEGNeeded() const;
   // The compressed data (empty until loaded or compressed).
-  [[nodiscard]] const std::vector<std::uint8_t>& Data() const { return data_; }
+  [[nodiscard]] std::span<const std::uint8_t> Data() const { return data_; }
 
  private:
   void Clear();
+  // Checks the data and takes it: bytes of its own, or a mapped file.
   void LoadFromBytes(std::vector<std::uint8_t> bytes);
+  void LoadFromMapping(MappedFile file);
+  // The checks a load makes (see LoadFromBytes); the frame's header.
+  [[nodiscard]] JpegHeader CheckData(std::span<const std::uint8_t> bytes) const;
 
   // Compressed data: loaded, or compressed from pixels_ at dataQuality_.
-  mutable std::vector<std::uint8_t> data_;
+  // A large file stays in its mapping (file_) and is read again where a
+  // drawing needs it; other data is held in ownData_. data_ views either.
+  mutable std::vector<std::uint8_t> ownData_;
+  mutable MappedFile file_;
+  mutable std::span<const std::uint8_t> data_;
   mutable int dataQuality_ = 0;
   // True when the pixels are the original (assigned) and data_ derives from them.
   bool pixelsAreSource_ = false;

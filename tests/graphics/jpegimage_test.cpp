@@ -25,6 +25,9 @@ using test::ReadBytes;
 
 fs::path Good(const char* name) { return test::TestDataDir() / "jpeg" / "good" / name; }
 
+// The image's compressed data as bytes to compare.
+std::vector<std::uint8_t> DataOf(const TJPEGImage& image) { return {image.Data().begin(), image.Data().end()}; }
+
 // A fresh folder per test, removed afterwards.
 class TempDir {
  public:
@@ -90,7 +93,7 @@ TEST_F(TJPEGImageTest, LoadKeepsTheDataAndReadsOnlyTheHeader) {
   EXPECT_FALSE(image.Empty());
   EXPECT_EQ(image.Width(), 227);
   EXPECT_EQ(image.Height(), 149);
-  EXPECT_EQ(image.Data(), ReadBytes(Good("testorig.jpg")));
+  EXPECT_EQ(DataOf(image), ReadBytes(Good("testorig.jpg")));
   EXPECT_EQ(image.CompressionQuality(), 90);
 
   // Loaded data is saved as it was loaded, whatever the quality says.
@@ -133,7 +136,7 @@ TEST_F(TJPEGImageTest, DamageShowsWhenItIsRead) {
     SCOPED_TRACE(name);
     EXPECT_THROW(image.LoadFromFile((corrupt / name).string()), EJPEG);
     EXPECT_EQ(image.Width(), 227);
-    EXPECT_EQ(image.Data(), ReadBytes(Good("testorig.jpg")));
+    EXPECT_EQ(DataOf(image), ReadBytes(Good("testorig.jpg")));
   }
   TMemoryStream notJpeg(std::vector<std::uint8_t>{'B', 'M', 1, 2, 3});
   EXPECT_THROW(image.LoadFromStream(notJpeg), EJPEG);
@@ -221,7 +224,7 @@ TEST_F(TJPEGImageTest, AssignCopiesJpegImagesAndRefusesOtherObjects) {
   copy.Assign(&loaded);
   EXPECT_EQ(copy.Width(), 227);
   EXPECT_EQ(copy.CompressionQuality(), 70);
-  EXPECT_EQ(copy.Data(), loaded.Data());
+  EXPECT_EQ(DataOf(copy), DataOf(loaded));
 
   // A copy of assigned pixels is independent of the original.
   const auto bitmap = BitmapOf(Gradient(9, 7));
@@ -352,6 +355,57 @@ TEST_F(TJPEGImageTest, StretchDrawSamplesLikeTheGdi) {
       const Dib shown = Painted(200, 160, c, [&](TCanvas& canvas) { canvas.StretchDraw(rect, jpeg); });
       EXPECT_TRUE(test::SamePixels(expected, shown));
     }
+  }
+}
+
+// A photo-sized file is mapped rather than read. It draws, copies and saves
+// as the same bytes do from memory. Cut short by another program between
+// the load and the drawing, its lost pages used to be read by the decoder;
+// now each image sharing it raises the error of a file that ends early
+// instead of being killed by SIGBUS, and a save writes nothing.
+TEST_F(TJPEGImageTest, MappedFileDrawsAsItsBytesAndOneCutShortRaisesTheLoadersError) {
+  Dib noise(1024, 768, 24);  // noise hardly compresses: over a megabyte at quality 100
+  std::uint32_t state = 12345;
+  for (int y = 0; y < noise.Height(); ++y) {
+    std::uint8_t* row = noise.ScanLine(y);
+    for (int i = 0; i < noise.Width() * 3; ++i) {
+      state = state * 1103515245u + 12345u;
+      row[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+  }
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(noise, 100);
+  ASSERT_GE(bytes.size(), std::size_t{1} << 20);
+  TempDir dir;
+  const fs::path path = dir.Path() / "photo.jpg";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  const TRect window = Rect(300, 500, 700, 760);  // near the bottom: read again only when drawn
+  const auto draw = [&](const TJPEGImage& image) {
+    return Painted(window.Width(), window.Height(), nullptr,
+                   [&](TCanvas& canvas) { canvas.Draw(-window.Left, -window.Top, image); });
+  };
+
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(path.string());
+  EXPECT_EQ(DataOf(jpeg), bytes);
+  EXPECT_TRUE(test::SamePixels(test::CropOf(DecodeJpeg(bytes), window), draw(jpeg)));
+  TJPEGImage copy;
+  copy.Assign(&jpeg);
+  TMemoryStream saved;
+  copy.SaveToStream(saved);
+  EXPECT_EQ(saved.Data(), bytes);
+
+  fs::resize_file(path, bytes.size() / 2);
+  for (const TJPEGImage* image : {&jpeg, &copy}) {
+    try {
+      (void)draw(*image);
+      ADD_FAILURE() << "drawn without an error";
+    } catch (const EJPEG& e) {
+      EXPECT_EQ(e.Code(), 120);  // JWRN_JPEG_EOF
+    }
+    TMemoryStream out;
+    EXPECT_THROW(image->SaveToStream(out), EJPEG);
+    EXPECT_EQ(out.Size(), 0);
   }
 }
 
