@@ -20,11 +20,11 @@
 #include "platform/gdi/RegionApi.h"
 #include "platform/windowing/WinUser.h"
 #include "platform/windowing/X11Screen.h"
+#include "support/ChildProcess.h"
 #include "support/Controls.h"
 #include "support/XvfbServer.h"
 #include "tests/app/AppFixture.h"
 
-extern char** environ;
 
 namespace bellcut::test {
 namespace {
@@ -508,41 +508,12 @@ TEST_F(X11Test, BackEndChoice) {
 struct Process {
   pid_t Pid = -1;
   // Waits up to seconds for the end; the exit status, or -1 (then killed).
-  int Wait(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(Pid, &status, WNOHANG) == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(Pid, SIGKILL);
-    waitpid(Pid, nullptr, 0);
-    return -1;
-  }
+  int Wait(int seconds) { return WaitForProgram(Pid, seconds); }
 };
 
 Process Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& err) {
-  std::vector<std::string> all{BELLCUT_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string s = *e;
-    if (s.rfind("DISPLAY=", 0) != 0 && s.rfind("BELLCUT_", 0) != 0) envStrings.push_back(s);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Process p;
-  EXPECT_EQ(posix_spawn(&p.Pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  Process p{SpawnProgram(BELLCUT_PROGRAM, args, env, err)};
+  EXPECT_NE(p.Pid, -1) << "the program did not start";
   return p;
 }
 

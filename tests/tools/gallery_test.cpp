@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/graphics/Png.h"
+#include "support/ChildProcess.h"
 #include "support/XvfbServer.h"
 
-extern char** environ;
 
 namespace bellcut::test {
 namespace {
@@ -51,33 +51,12 @@ class GalleryTest : public ::testing::Test {
     std::string Err;
   };
 
-  // Starts the gallery with args and env (added to this process's
-  // environment less DISPLAY and BELLCUT_ variables), standard error going
-  // to a file; its process id, or -1.
+  // Starts the gallery with args and env (see SpawnProgram), standard
+  // error going to a file; its process id, or -1.
   pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<std::string> all{BELLCUT_GALLERY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string s = *e;
-      if (s.rfind("DISPLAY=", 0) != 0 && s.rfind("BELLCUT_", 0) != 0) envStrings.push_back(s);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const fs::path err = dir / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    return spawned == 0 ? pid : -1;
+    const pid_t pid = SpawnProgram(BELLCUT_GALLERY, args, env, dir / "stderr");
+    EXPECT_NE(pid, -1) << "the gallery did not start";
+    return pid;
   }
 
   // Waits up to seconds for the gallery to end (then kills it): its exit
@@ -85,18 +64,7 @@ class GalleryTest : public ::testing::Test {
   Outcome Finish(pid_t pid, int seconds = 60) {
     Outcome out;
     if (pid < 0) return out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        out.Err = ReadText(dir / "stderr");
-        return out;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    out.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    out.Status = WaitForProgram(pid, seconds);
     out.Err = ReadText(dir / "stderr");
     return out;
   }
