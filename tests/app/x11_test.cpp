@@ -425,13 +425,7 @@ TEST_F(X11Test, ListedWindowsAndTheirCloseRequests) {
   const xcb_window_t x = screen->XWindowOf(h);
   ASSERT_NE(x, 0u);
   xcb_connection_t* c = client->Conn();
-  const auto atom = [&](const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                    nullptr);
-    const xcb_atom_t a = r->atom;
-    std::free(r);
-    return a;
-  };
+  const auto atom = [&](const char* name) { return client->Atom(name); };
   const auto property = [&](xcb_atom_t name) {
     std::vector<std::uint32_t> out;
     auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, x, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
@@ -450,14 +444,7 @@ TEST_F(X11Test, ListedWindowsAndTheirCloseRequests) {
   for (int i = 0; i < 100 && closes < 1; ++i) desktop::RunFor(20);
   EXPECT_EQ(closes, 1);
 
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = x;
-  ev.type = atom("WM_PROTOCOLS");
-  ev.data.data32[0] = atom("WM_DELETE_WINDOW");
-  xcb_send_event(c, 0, x, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  client->Sync();
+  client->RequestClose(x);
   for (int i = 0; i < 100 && closes < 2; ++i) desktop::RunFor(20);
   EXPECT_EQ(closes, 2);
   DestroyWindow(h);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,27 @@ class XClient {
   [[nodiscard]] bool Ok() const { return xcb_connection_has_error(conn_) == 0; }
   [[nodiscard]] xcb_connection_t* Conn() const { return conn_; }
   [[nodiscard]] xcb_window_t Root() const { return screen_->root; }
+
+  // The atom of name (XCB_ATOM_NONE when the server gives none).
+  [[nodiscard]] xcb_atom_t Atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  }
+
+  // What a window manager sends when a person closes the window.
+  void RequestClose(xcb_window_t w) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = Atom("WM_PROTOCOLS");
+    ev.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    xcb_send_event(conn_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    Sync();
+  }
 
   // The root window's background, shown wherever no window is.
   void SetRootColour(COLORREF c) {

@@ -189,21 +189,7 @@ TEST_F(GalleryTest, LiveOnXDraggedByItsPanelAndClosed) {
   client.Button(false);
 
   // The window manager's close request.
-  const auto atom = [&](const char* name) {
-    auto* r = xcb_intern_atom_reply(
-        client.Conn(), xcb_intern_atom(client.Conn(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return a;
-  };
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = window;
-  ev.type = atom("WM_PROTOCOLS");
-  ev.data.data32[0] = atom("WM_DELETE_WINDOW");
-  xcb_send_event(client.Conn(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-  client.Sync();
+  client.RequestClose(window);
   const Outcome o = Finish(pid, 30);
   EXPECT_EQ(o.Status, 0) << o.Err;
 }
