@@ -547,9 +547,13 @@ Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window, bool
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const Dib& pixels, int quality) {
+  // 24- and 32-bit rows go to libjpeg as they are (a 32-bit pixel's fourth
+  // byte is skipped by libjpeg-turbo's BGRX input, with the same bytes out);
+  // indexed pixels are converted to 24 bits first.
   Dib converted;
   const Dib* src = &pixels;
-  if (pixels.BitCount() != 24 && !pixels.Empty()) {
+  const bool quads = pixels.BitCount() == 32;
+  if (pixels.BitCount() != 24 && !quads && !pixels.Empty()) {
     converted = pixels.Converted(24);
     src = &converted;
   }
@@ -573,8 +577,8 @@ std::vector<std::uint8_t> EncodeJpeg(const Dib& pixels, int quality) {
     // green, red, which libjpeg-turbo reads directly as JCS_EXT_BGR: the
     // same colour conversion and the same bytes as RGB input, without a
     // per-pixel reordering pass (which cost 40% of the encoder's time).
-    c->input_components = 3;
-    c->in_color_space = JCS_EXT_BGR;
+    c->input_components = quads ? 4 : 3;
+    c->in_color_space = quads ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(c);
     c->dct_method = JDCT_FLOAT;
     jpeg_set_quality(c, quality, TRUE);

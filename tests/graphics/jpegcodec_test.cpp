@@ -685,6 +685,11 @@ TEST(JpegEncode, OtherBitCountsAreConvertedFirst) {
                                   : bits == 4 ? StandardPalette16() : StandardPalette256();
     for (int y = 0; y < 13; ++y)
       for (int x = 0; x < 21; ++x) dib.SetPixel(x, y, RGB(x * 12, y * 19, (x * y) % 256));
+    // A 32-bit pixel's fourth byte is no colour: whatever it holds, the
+    // file is that of the three colour bytes.
+    if (bits == 32)
+      for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x) dib.ScanLine(y)[x * 4 + 3] = static_cast<std::uint8_t>(x * 31 + y * 7);
     EXPECT_EQ(EncodeJpeg(dib, 80), EncodeJpeg(dib.Converted(24), 80));
   }
 }
