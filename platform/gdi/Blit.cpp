@@ -164,10 +164,12 @@ void CopyDirect(const std::uint8_t* row, const int* columns, std::size_t n, cons
 
 // CopyDirect for a source read one column after another (no horizontal
 // scaling), from column first: no column map, and an indexed source byte
-// read once for its two 4-bit pixels.
+// read once for its two 4-bit pixels. Stores as CopyDirect does.
 template <int SrcBits, int DstBits>
 void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors, std::uint8_t* out) {
-  const auto put = [&out](std::uint32_t v) {
+  if (n == 0) return;
+  const std::uint8_t* const last = out + (n - 1) * (DstBits / 8);
+  const auto put = [&out, last](std::uint32_t v) {
     if constexpr (DstBits == 32) {
       std::uint32_t word;
       std::memcpy(&word, out, 4);
@@ -175,9 +177,13 @@ void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint3
       std::memcpy(out, &word, 4);
       out += 4;
     } else {
-      out[0] = static_cast<std::uint8_t>(v);
-      out[1] = static_cast<std::uint8_t>(v >> 8);
-      out[2] = static_cast<std::uint8_t>(v >> 16);
+      if (out != last) {
+        std::memcpy(out, &v, 4);  // the next pixel overwrites the fourth byte
+      } else {
+        out[0] = static_cast<std::uint8_t>(v);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v >> 16);
+      }
       out += 3;
     }
   };
