@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -178,11 +179,18 @@ MappedFile MapFileCopyOnWrite(const std::string& path) {
   return out;
 }
 
-void ReleaseResidentPages(const MappedFile& file) noexcept {
-  // The mapping starts on a page boundary (mmap chose it), so the whole
-  // range can be given back; a private page that was written would lose its
+void ReleaseResidentPages(const MappedFile& file) noexcept { ReleaseResidentPages(file, 0, file.Bytes.size()); }
+
+void ReleaseResidentPages(const MappedFile& file, std::size_t from, std::size_t to) noexcept {
+  // The mapping starts on a page boundary (mmap chose it); a partial page at
+  // either end is kept. A private page that was written would lose its
   // changes, but nothing writes to a file's pages.
-  if (file.FileBacked && !file.Bytes.empty()) (void)::madvise(file.Bytes.data(), file.Bytes.size(), MADV_DONTNEED);
+  to = std::min(to, file.Bytes.size());
+  if (!file.FileBacked || from >= to) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t first = (from + page - 1) / page * page;
+  const std::size_t end = to == file.Bytes.size() ? to : to / page * page;
+  if (first < end) (void)::madvise(file.Bytes.data() + first, end - first, MADV_DONTNEED);
 }
 
 }  // namespace bellcut

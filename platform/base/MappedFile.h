@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,6 +44,8 @@ struct MappedFile {
 // from the file (through the page cache, without reading the disk again
 // while the system keeps it there). A file read into private memory keeps
 // its pages, since dropped private pages would come back as zeros.
+// The range form gives back the whole pages inside [from, to) only.
 void ReleaseResidentPages(const MappedFile& file) noexcept;
+void ReleaseResidentPages(const MappedFile& file, std::size_t from, std::size_t to) noexcept;
 
 }  // namespace bellcut

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <jerror.h>
 
@@ -25,6 +26,14 @@ constexpr int kFileEndedEarly = JWRN_JPEG_EOF;
 
 void CheckIntact(const MappedFile& file) {
   if (file.CutShort && file.CutShort->load()) throw EJPEG(kFileEndedEarly);
+}
+
+// For the decode of a mapped file: gives back the pages the decode has read
+// past, so a drawing holds only the piece it reads, not every page above
+// the window. Nothing for data of our own.
+JpegReadProgress ReleaseBehind(const MappedFile& file) {
+  if (!file.FileBacked) return {};
+  return [&file](std::size_t offset) { ReleaseResidentPages(file, 0, offset); };
 }
 
 // Runs a read of data from file. When the file was cut short meanwhile, the
@@ -153,7 +162,7 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
 
 void TJPEGImage::LoadFromMapping(MappedFile file) {
   // Raises before anything here changes.
-  const JpegHeader header = ReadFrom(file, [&] { return CheckData(file.Bytes); });
+  const JpegHeader header = ReadFrom(file, [&] { return CheckData(file.Bytes, &file); });
   // The checks read every page of the file; a drawing reads only what it
   // decodes, so the pages go back until then.
   ReleaseResidentPages(file);
@@ -164,7 +173,7 @@ void TJPEGImage::LoadFromMapping(MappedFile file) {
   Changed();
 }
 
-JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes) const {
+JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes, const MappedFile* file) const {
   const JpegHeader header = ReadJpegHeader(bytes);
   // No limit on the size of a single-scan picture: drawing decodes only the
   // rows it shows. A multi-scan one is refused now if decoding it would need
@@ -182,12 +191,18 @@ JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes) const {
   bool suspect = bytes.size() < header.MinimumBytes;
   if (!suspect) {
     try {
-      CheckJpegStructure(bytes);
+      // The walk reads a mapped file once, front to back: the pages behind
+      // it go back as it goes, so a large file is never held whole.
+      std::function<void(std::size_t)> passed;
+      if (file != nullptr) passed = [file](std::size_t offset) { ReleaseResidentPages(*file, 0, offset); };
+      CheckJpegStructure(bytes, passed);
     } catch (const EJPEG&) {
       suspect = true;
     }
   }
-  if (suspect) (void)DecodeJpegRect(bytes, TRect{0, 0, 1, header.Height}, grayscale_);
+  if (suspect)
+    (void)DecodeJpegRect(bytes, TRect{0, 0, 1, header.Height}, grayscale_,
+                         file != nullptr ? ReleaseBehind(*file) : JpegReadProgress{});
   return header;
 }
 
@@ -220,7 +235,8 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
 
 const Dib& TJPEGImage::Surface() const {
   if (!pixels_) {
-    pixels_ = data_.empty() ? Dib(0, 0, 24) : ReadFrom(file_, [&] { return DecodeJpeg(data_, grayscale_); });
+    pixels_ = data_.empty() ? Dib(0, 0, 24)
+                            : ReadFrom(file_, [&] { return DecodeJpeg(data_, grayscale_, ReleaseBehind(file_)); });
   }
   return *pixels_;
 }
@@ -240,8 +256,9 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
     return;
   }
   if (natural) {
-    const Dib part =
-        ReadFrom(file_, [&] { return DecodeJpegRect(data_, visible.Offset(-rect.Left, -rect.Top), grayscale_); });
+    const Dib part = ReadFrom(file_, [&] {
+      return DecodeJpegRect(data_, visible.Offset(-rect.Left, -rect.Top), grayscale_, ReleaseBehind(file_));
+    });
     (void)StretchDIBits(dc, visible.Left, visible.Top, part.Width(), part.Height(), 0, 0, part.Width(),
                         part.Height(), part, SRCCOPY);
     return;
@@ -254,7 +271,8 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
   const TRect source{SourceIndex(dx0, width, rect.Width()), SourceIndex(dy0, height, rect.Height()),
                      SourceIndex(dx0 + dw - 1, width, rect.Width()) + 1,
                      SourceIndex(dy0 + dh - 1, height, rect.Height()) + 1};
-  const Dib part = ReadFrom(file_, [&] { return DecodeJpegRect(data_, source, grayscale_); });
+  const Dib part =
+      ReadFrom(file_, [&] { return DecodeJpegRect(data_, source, grayscale_, ReleaseBehind(file_)); });
   Dib out(dw, dh, 24);
   std::vector<int> columns(static_cast<std::size_t>(dw));
   for (int x = 0; x < dw; ++x) columns[x] = (SourceIndex(dx0 + x, width, rect.Width()) - source.Left) * 3;

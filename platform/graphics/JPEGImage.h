@@ -100,7 +100,9 @@ class TJPEGImage : public TGraphic {
   void LoadFromBytes(std::vector<std::uint8_t> bytes);
   void LoadFromMapping(MappedFile file);
   // The checks a load makes (see LoadFromBytes); the frame's header.
-  [[nodiscard]] JpegHeader CheckData(std::span<const std::uint8_t> bytes) const;
+  // file: the mapping bytes lie in, whose pages the checks give back as
+  // they pass them (null for bytes of our own).
+  [[nodiscard]] JpegHeader CheckData(std::span<const std::uint8_t> bytes, const MappedFile* file = nullptr) const;
 
   // Compressed data: loaded, or compressed from pixels_ at dataQuality_.
   // A large file stays in its mapping (file_) and is read again where a

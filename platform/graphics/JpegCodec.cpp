@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -151,14 +152,81 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
 
 std::uint64_t RoundUp(std::uint64_t v, std::uint64_t step) { return (v + step - 1) / step * step; }
 
+// A source over bytes in memory that hands them to libjpeg a megabyte at a
+// time and tells passed how far it has got: libjpeg never looks back at a
+// piece it has used up, so a mapped file's pages behind it can go back. At
+// the end of the data it does what libjpeg's memory source does: a warning
+// and an inserted end marker.
+struct PieceSource {
+  jpeg_source_mgr pub;  // first, so libjpeg's pointer to it is a pointer to us
+  std::span<const std::uint8_t> data;
+  std::size_t next = 0;  // offset of the next piece
+  const JpegReadProgress* passed = nullptr;
+};
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+PieceSource* PieceSourceOf(j_decompress_ptr c) { return reinterpret_cast<PieceSource*>(c->src); }
+
+void InitPieceSource(j_decompress_ptr) {}
+void TermPieceSource(j_decompress_ptr) {}
+
+boolean FillPieceSource(j_decompress_ptr c) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  PieceSource* s = PieceSourceOf(c);
+  if (s->next >= s->data.size()) {
+    WARNMS(c, JWRN_JPEG_EOF);
+    s->pub.next_input_byte = kEnd;
+    s->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  if (s->next > 0) (*s->passed)(s->next);
+  const std::size_t n = std::min(kPiece, s->data.size() - s->next);
+  s->pub.next_input_byte = s->data.data() + s->next;
+  s->pub.bytes_in_buffer = n;
+  s->next += n;
+  return TRUE;
+}
+
+void SkipPieceSource(j_decompress_ptr c, long count) {
+  if (count <= 0) return;
+  PieceSource* s = PieceSourceOf(c);
+  while (count > static_cast<long>(s->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(s->pub.bytes_in_buffer);
+    (void)FillPieceSource(c);
+  }
+  s->pub.next_input_byte += count;
+  s->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void AttachPieceSource(j_decompress_ptr c, PieceSource& source, std::span<const std::uint8_t> data,
+                       const JpegReadProgress& passed) {
+  source.pub.init_source = InitPieceSource;
+  source.pub.fill_input_buffer = FillPieceSource;
+  source.pub.skip_input_data = SkipPieceSource;
+  source.pub.resync_to_restart = jpeg_resync_to_restart;
+  source.pub.term_source = TermPieceSource;
+  source.pub.next_input_byte = nullptr;
+  source.pub.bytes_in_buffer = 0;
+  source.data = data;
+  source.next = 0;
+  source.passed = &passed;
+  c->src = &source.pub;
+}
+
 // The frame as jpeg_read_header leaves it: the components' block counts are
-// known, nothing is allocated for the picture yet.
-JpegHeader ReadHeader(Decompressor& d, std::span<const std::uint8_t> data) {
+// known, nothing is allocated for the picture yet. With pieces given, the
+// data is read through them (PieceSource); they must outlive the decode.
+JpegHeader ReadHeader(Decompressor& d, std::span<const std::uint8_t> data, PieceSource* pieces = nullptr,
+                      const JpegReadProgress* passed = nullptr) {
   j_decompress_ptr c = d.Get();
   bool multiScan = false;
   d.SetReadingHeader(true);
   d.Run([&] {
-    jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
+    if (pieces != nullptr && passed != nullptr && *passed)
+      AttachPieceSource(c, *pieces, data, *passed);
+    else
+      jpeg_mem_src(c, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(c, TRUE);
     multiScan = jpeg_has_multiple_scans(c) != 0;
   });
@@ -443,13 +511,15 @@ int ReadWindowRows(Decompressor& d, const RowCopy& copy, int shift, std::span<st
   return damage;
 }
 
-Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale) {
+Dib DecodeRegion(std::span<const std::uint8_t> data, const TRect* window, bool grayscale,
+                 const JpegReadProgress& passed) {
+  PieceSource pieces{};  // before the decompressor, which reads through it until it goes
   Decompressor d;
   j_decompress_ptr c = d.Get();
   // Both checks come before jpeg_start_decompress, which allocates libjpeg's
   // buffers: the whole-picture ones of a multi-scan file, and our surface
   // for the part asked for (a window of a huge picture needs little).
-  CheckJpegDecodeFits(ReadHeader(d, data));
+  CheckJpegDecodeFits(ReadHeader(d, data, &pieces, &passed));
   const int width = static_cast<int>(c->image_width);
   const int height = static_cast<int>(c->image_height);
   const TRect whole{0, 0, width, height};
@@ -540,10 +610,13 @@ void CheckJpegDecodeFits(const JpegHeader& header) {
                         mib(kMaxCoefficientBytes) + " MiB (a file in several scans is decoded in full)");
 }
 
-Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale) { return DecodeRegion(data, nullptr, grayscale); }
+Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale, const JpegReadProgress& passed) {
+  return DecodeRegion(data, nullptr, grayscale, passed);
+}
 
-Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window, bool grayscale) {
-  return DecodeRegion(data, &window, grayscale);
+Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window, bool grayscale,
+                   const JpegReadProgress& passed) {
+  return DecodeRegion(data, &window, grayscale, passed);
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const Dib& pixels, int quality) {

@@ -30,7 +30,9 @@
 // kMaxDecoderMemory as a last line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@
 #include "platform/gdi/Types.h"
 
 namespace bellcut {
+
+// Told how far a decode has read into its data (see DecodeJpeg).
+using JpegReadProgress = std::function<void(std::size_t)>;
 
 // The colour model of the coded data, as the file declares it.
 enum class JpegColorModel : std::uint8_t { Unknown, Grayscale, YCbCr, RGB, CMYK, YCCK };
@@ -91,7 +96,12 @@ void CheckJpegDecodeFits(const JpegHeader& header);
 // store ink amounts, so C' = 255 - C and so on.
 // With grayscale set, the picture is decoded to luminance only and every
 // pixel is grey.
-[[nodiscard]] Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale = false);
+//
+// passed, when given, is told now and then how far into data libjpeg has
+// read (at each megabyte it moves on to): it never reads below that offset
+// again, so a caller decoding a large mapped file can give those pages back.
+[[nodiscard]] Dib DecodeJpeg(std::span<const std::uint8_t> data, bool grayscale = false,
+                             const JpegReadProgress& passed = {});
 
 // Only the part of the picture inside window (picture coordinates, clipped to
 // the picture), with the same pixels a full decode has there. Rows above the
@@ -101,8 +111,9 @@ void CheckJpegDecodeFits(const JpegHeader& header);
 // Memory: the window's surface and libjpeg's row buffers, which grow with
 // the picture's width only (plus, for a multi-scan file, its coefficient
 // buffers within kMaxCoefficientBytes).
+// passed: as for DecodeJpeg.
 [[nodiscard]] Dib DecodeJpegRect(std::span<const std::uint8_t> data, const TRect& window,
-                                 bool grayscale = false);
+                                 bool grayscale = false, const JpegReadProgress& passed = {});
 
 // Encodes pixels (24-bit; other bit counts are converted first) as a
 // baseline JFIF file: libjpeg's defaults, 3 components from RGB rows,

@@ -20,8 +20,10 @@ bool IsRestart(std::uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
 
 }  // namespace
 
-void CheckJpegStructure(std::span<const std::uint8_t> data) {
+void CheckJpegStructure(std::span<const std::uint8_t> data, const std::function<void(std::size_t)>& passed) {
   const std::size_t n = data.size();
+  constexpr std::size_t kReportEvery = std::size_t{4} << 20;
+  std::size_t nextReport = kReportEvery;
   if (n < 2 || data[0] != 0xFF || data[1] != kSOI) throw EJPEG(JERR_NO_SOI);
   std::size_t pos = 2;
   for (;;) {
@@ -50,6 +52,10 @@ void CheckJpegStructure(std::span<const std::uint8_t> data) {
       const void* ff = std::memchr(data.data() + pos, 0xFF, n - pos);
       if (ff == nullptr) throw EJPEG(JWRN_JPEG_EOF);
       pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data.data());
+      if (pos >= nextReport && passed) {
+        passed(pos);
+        nextReport = pos + kReportEvery;
+      }
       std::size_t next = pos + 1;
       while (next < n && data[next] == 0xFF) ++next;
       if (next >= n) throw EJPEG(JWRN_JPEG_EOF);

@@ -8,7 +8,9 @@
 // searched for its next marker).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace bellcut {
@@ -19,6 +21,11 @@ namespace bellcut {
 // Raises EJPEG with the code libjpeg reports for the same fault: no SOI,
 // a second SOI, a bad segment length, bytes where a marker belongs
 // (extraneous data) or a premature end of the file.
-void CheckJpegStructure(std::span<const std::uint8_t> data);
+//
+// passed, when given, is told now and then (every few megabytes) how far the
+// walk has read: it never reads below that offset again, so a caller holding
+// a large mapped file can give those pages back while the walk goes on.
+void CheckJpegStructure(std::span<const std::uint8_t> data,
+                        const std::function<void(std::size_t)>& passed = {});
 
 }  // namespace bellcut

@@ -388,6 +388,51 @@ TEST(JpegDecodeRect, GrayscaleWindowsEqualTheGrayscaleDecode) {
   }
 }
 
+// A decode told how far it has read takes the data a megabyte at a time
+// (a caller gives back a mapped file's pages behind it): the same pixels,
+// offsets that only grow, by whole pieces, and a window near the top stops
+// reading long before the end of a large file.
+TEST(JpegDecodeRect, ProgressComesByThePieceAndStopsAfterTheWindow) {
+  Dib noise(1024, 1536, 24);  // noise hardly compresses: three megabytes at quality 100
+  std::uint32_t state = 99;
+  for (int y = 0; y < noise.Height(); ++y)
+    for (int i = 0; i < noise.Width() * 3; ++i) {
+      state = state * 1103515245u + 12345u;
+      noise.ScanLine(y)[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+  const std::vector<std::uint8_t> data = EncodeJpeg(noise, 100);
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  ASSERT_GT(data.size(), 2 * kMiB);
+  std::vector<std::size_t> offsets;
+  const JpegReadProgress passed = [&](std::size_t offset) { offsets.push_back(offset); };
+
+  const Dib full = DecodeJpeg(data);
+  EXPECT_TRUE(SamePixels(full, DecodeJpeg(data, false, passed)));
+  ASSERT_FALSE(offsets.empty());
+  for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(offsets[i], (i + 1) * kMiB);
+  EXPECT_GT(offsets.back() + kMiB, data.size()) << "the whole file is read";
+
+  for (const TRect window : {Bounds(100, 10, 200, 50), Bounds(100, 1400, 200, 100)}) {
+    offsets.clear();
+    EXPECT_TRUE(SamePixels(test::CropOf(full, window), DecodeJpegRect(data, window, false, passed)));
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(offsets[i], (i + 1) * kMiB);
+    const double share = static_cast<double>(window.Bottom) / noise.Height();
+    EXPECT_LE(offsets.size() * kMiB, static_cast<std::size_t>(share * static_cast<double>(data.size())) + kMiB)
+        << "read on below the window";
+  }
+
+  // Segments libjpeg skips, across a piece's end: 20 application segments
+  // of 64 KiB ahead of the frame.
+  std::vector<std::uint8_t> padded(data.begin(), data.begin() + 2);
+  for (int i = 0; i < 20; ++i) {
+    padded.insert(padded.end(), {0xFF, 0xEF, 0xFF, 0xFF});
+    padded.insert(padded.end(), 0xFFFF - 2, static_cast<std::uint8_t>(i));
+  }
+  padded.insert(padded.end(), data.begin() + 2, data.end());
+  const TRect window = Bounds(0, 700, 1024, 20);
+  EXPECT_TRUE(SamePixels(test::CropOf(full, window), DecodeJpegRect(padded, window, false, passed)));
+}
+
 TEST(JpegDecodeRect, WindowIsClippedToThePicture) {
   BELLCUT_REQUIRE_TESTDATA("jpeg/good");
   const auto data = ReadBytes(JpegDir() / "good" / "testorig.jpg");
