@@ -2,7 +2,8 @@
 // TJPEGImage and drawn onto a small bitmap at an input-chosen position under
 // an input-chosen clip, at natural size and stretched. Then the cross-check:
 // the window decoded on its own must equal the same window of a full
-// decode, and a window the full decode reads cleanly must not fail alone.
+// decode, and a window the full decode reads cleanly must not fail alone
+// (the window read as a mapped file's drawing reads it, piece by piece).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string windowError;
   Dib part, full;
   try {
-    part = DecodeJpegRect(file, window);
+    // Through the source that hands libjpeg the data a piece at a time, as
+    // a drawing of a mapped file reads it; the full decode reads from
+    // memory in one go.
+    part = DecodeJpegRect(file, window, false, [](std::size_t) {});
     windowOk = true;
   } catch (const Exception& e) {
     windowError = e.Message();
