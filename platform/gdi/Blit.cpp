@@ -169,7 +169,7 @@ template <int SrcBits, int DstBits>
 void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors, std::uint8_t* out) {
   if (n == 0) return;
   const std::uint8_t* const last = out + (n - 1) * (DstBits / 8);
-  const auto put = [&out, last](std::uint32_t v) {
+  const auto put = [&](std::uint32_t v) {
     if constexpr (DstBits == 32) {
       std::uint32_t word;
       std::memcpy(&word, out, 4);
