@@ -152,6 +152,29 @@ JpegColorModel ModelOf(J_COLOR_SPACE space) {
 
 std::uint64_t RoundUp(std::uint64_t v, std::uint64_t step) { return (v + step - 1) / step * step; }
 
+// The two sources of our own below share these steps.
+// At the end of the data: what libjpeg's memory source does, a warning and
+// an inserted end marker.
+boolean GiveEndOfData(j_decompress_ptr c) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  WARNMS(c, JWRN_JPEG_EOF);
+  c->src->next_input_byte = kEnd;
+  c->src->bytes_in_buffer = 2;
+  return TRUE;
+}
+
+// Skips count bytes, asking the source for more as it goes.
+void SkipThroughFill(j_decompress_ptr c, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = c->src;
+  while (count > static_cast<long>(src->bytes_in_buffer)) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    (void)src->fill_input_buffer(c);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
 // A source over bytes in memory that hands them to libjpeg a megabyte at a
 // time and tells passed how far it has got: libjpeg never looks back at a
 // piece it has used up, so a mapped file's pages behind it can go back. At
@@ -172,14 +195,8 @@ void InitPieceSource(j_decompress_ptr) {}
 void TermPieceSource(j_decompress_ptr) {}
 
 boolean FillPieceSource(j_decompress_ptr c) {
-  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
   PieceSource* s = PieceSourceOf(c);
-  if (s->next >= s->data.size()) {
-    WARNMS(c, JWRN_JPEG_EOF);
-    s->pub.next_input_byte = kEnd;
-    s->pub.bytes_in_buffer = 2;
-    return TRUE;
-  }
+  if (s->next >= s->data.size()) return GiveEndOfData(c);
   if (s->next > 0) (*s->passed)(s->next);
   const std::size_t n = std::min(kPiece, s->data.size() - s->next);
   s->pub.next_input_byte = s->data.data() + s->next;
@@ -188,22 +205,11 @@ boolean FillPieceSource(j_decompress_ptr c) {
   return TRUE;
 }
 
-void SkipPieceSource(j_decompress_ptr c, long count) {
-  if (count <= 0) return;
-  PieceSource* s = PieceSourceOf(c);
-  while (count > static_cast<long>(s->pub.bytes_in_buffer)) {
-    count -= static_cast<long>(s->pub.bytes_in_buffer);
-    (void)FillPieceSource(c);
-  }
-  s->pub.next_input_byte += count;
-  s->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
-}
-
 void AttachPieceSource(j_decompress_ptr c, PieceSource& source, std::span<const std::uint8_t> data,
                        const JpegReadProgress& passed) {
   source.pub.init_source = InitPieceSource;
   source.pub.fill_input_buffer = FillPieceSource;
-  source.pub.skip_input_data = SkipPieceSource;
+  source.pub.skip_input_data = SkipThroughFill;
   source.pub.resync_to_restart = jpeg_resync_to_restart;
   source.pub.term_source = TermPieceSource;
   source.pub.next_input_byte = nullptr;
@@ -266,29 +272,12 @@ void InitRestartSource(j_decompress_ptr) {}
 void TermRestartSource(j_decompress_ptr) {}
 
 boolean FillRestartSource(j_decompress_ptr c) {
-  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
   RestartSource* s = RestartSourceOf(c);
-  if (!s->tailGiven && !s->tail.empty()) {
-    s->tailGiven = true;
-    s->pub.next_input_byte = s->tail.data();
-    s->pub.bytes_in_buffer = s->tail.size();
-    return TRUE;
-  }
-  WARNMS(c, JWRN_JPEG_EOF);
-  s->pub.next_input_byte = kEnd;
-  s->pub.bytes_in_buffer = 2;
+  if (s->tailGiven || s->tail.empty()) return GiveEndOfData(c);
+  s->tailGiven = true;
+  s->pub.next_input_byte = s->tail.data();
+  s->pub.bytes_in_buffer = s->tail.size();
   return TRUE;
-}
-
-void SkipRestartSource(j_decompress_ptr c, long count) {
-  if (count <= 0) return;
-  RestartSource* s = RestartSourceOf(c);
-  while (count > static_cast<long>(s->pub.bytes_in_buffer)) {
-    count -= static_cast<long>(s->pub.bytes_in_buffer);
-    (void)FillRestartSource(c);
-  }
-  s->pub.next_input_byte += count;
-  s->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
 // The file numbers its restart markers from its first interval, the
@@ -305,7 +294,7 @@ boolean ResyncRestartSource(j_decompress_ptr c, int desired) {
 void AttachRestartSource(j_decompress_ptr c, RestartSource& source, const JpegRestartEntry& entry) {
   source.pub.init_source = InitRestartSource;
   source.pub.fill_input_buffer = FillRestartSource;
-  source.pub.skip_input_data = SkipRestartSource;
+  source.pub.skip_input_data = SkipThroughFill;
   source.pub.resync_to_restart = ResyncRestartSource;
   source.pub.term_source = TermRestartSource;
   source.pub.next_input_byte = entry.Head.data();
