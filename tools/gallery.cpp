@@ -298,22 +298,12 @@ void TGalleryForm::BuildShineButtons(int& y) {
   plain->PressedColors().SetColor(static_cast<TColor>(RGB(230, 190, 110)));
   x += 104;
   auto* grad = AddShine(x, y, 100, "Gradient");
-  grad->Colors().SetColor(static_cast<TColor>(RGB(250, 250, 255)));
-  grad->Colors().SetGradColor(static_cast<TColor>(RGB(90, 120, 200)));
-  grad->Colors().SetGradation(true);
+  showcase::GradientFace(*grad);
   grad->PressedColors().SetColor(static_cast<TColor>(RGB(90, 120, 200)));
   grad->PressedColors().SetGradColor(clWhite);
   grad->PressedColors().SetGradation(true);
-  grad->Font().SetColor(clWhite);
-  grad->SetFontShadow(clNavy);
   x += 104;
-  auto* vgrad = AddShine(x, y, 100, "Vertical");
-  vgrad->Colors().SetColor(clWhite);
-  vgrad->Colors().SetGradColor(static_cast<TColor>(RGB(200, 170, 90)));
-  vgrad->Colors().SetGradVertical(true);
-  vgrad->Colors().SetGradation(true);
-  vgrad->SetFontHighlight(clWhite);
-  vgrad->SetFontShadow(clGray);
+  showcase::VerticalGradientFace(*AddShine(x, y, 100, "Vertical"));
   y += 40;
 
   // The glyph while the pointer is over the button, one image type each.

@@ -72,19 +72,8 @@ int Run(const std::string& output) {
   flatActive->Show(dsActiveUp);
 
   // Row 3: gradients, caption copies, active image types.
-  auto* grad = make(0, 2, "Gradient");
-  grad->Colors().SetColor(static_cast<TColor>(RGB(250, 250, 255)));
-  grad->Colors().SetGradColor(static_cast<TColor>(RGB(90, 120, 200)));
-  grad->Colors().SetGradation(true);
-  grad->Font().SetColor(clWhite);
-  grad->SetFontShadow(clNavy);
-  auto* vgrad = make(1, 2, "Vertical");
-  vgrad->Colors().SetColor(clWhite);
-  vgrad->Colors().SetGradColor(static_cast<TColor>(RGB(200, 170, 90)));
-  vgrad->Colors().SetGradVertical(true);
-  vgrad->Colors().SetGradation(true);
-  vgrad->SetFontHighlight(clWhite);
-  vgrad->SetFontShadow(clGray);
+  showcase::GradientFace(*make(0, 2, "Gradient"));
+  showcase::VerticalGradientFace(*make(1, 2, "Vertical"));
   auto* pressedGrad = make(2, 2, "Pressed");
   pressedGrad->PressedColors().SetColor(static_cast<TColor>(RGB(90, 120, 200)));
   pressedGrad->PressedColors().SetGradColor(clWhite);

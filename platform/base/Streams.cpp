@@ -1,7 +1,6 @@
 #include "platform/base/Streams.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,16 +106,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   // file that grows meanwhile is read on to its end below.
   const auto size = static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0));
   std::vector<std::uint8_t> data;
-  data.reserve(size);
-  // A large file (a camera's photo) goes into huge pages where the kernel
-  // offers them: faulting in thousands of fresh 4 KiB pages costs more than
-  // reading the bytes. Only a hint; without it the block is the same.
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  if (size >= 2 * kHuge) {
-    const auto first = reinterpret_cast<std::uintptr_t>(data.data());
-    const std::uintptr_t from = (first + kHuge - 1) & ~(kHuge - 1), to = (first + size) & ~(kHuge - 1);
-    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
   data.resize(size);
   const std::size_t got = data.empty() ? 0 : stream.Read(data.data(), data.size());
   const bool whole = got == data.size();

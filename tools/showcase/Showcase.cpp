@@ -92,4 +92,21 @@ void Settle() {
   desktop::Pump();
 }
 
+void GradientFace(TShineSpeedButton& button) {
+  button.Colors().SetColor(static_cast<TColor>(RGB(250, 250, 255)));
+  button.Colors().SetGradColor(static_cast<TColor>(RGB(90, 120, 200)));
+  button.Colors().SetGradation(true);
+  button.Font().SetColor(clWhite);
+  button.SetFontShadow(clNavy);
+}
+
+void VerticalGradientFace(TShineSpeedButton& button) {
+  button.Colors().SetColor(clWhite);
+  button.Colors().SetGradColor(static_cast<TColor>(RGB(200, 170, 90)));
+  button.Colors().SetGradVertical(true);
+  button.Colors().SetGradation(true);
+  button.SetFontHighlight(clWhite);
+  button.SetFontShadow(clGray);
+}
+
 }  // namespace bellcut::showcase

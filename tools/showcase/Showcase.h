@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "shinespdbtn/ShineSpeedButton.h"
 
 namespace bellcut::showcase {
 
@@ -36,6 +37,12 @@ void DiscPicture(TPicture& picture, int side, COLORREF colour);
 // A 16 x 16 glyph: a blue diamond with a white core on an olive key colour
 // (a shine speed button keys its glyph on the bottom-left pixel too).
 [[nodiscard]] std::unique_ptr<TBitmap> DiamondGlyph();
+
+// The two gradient faces the scenes show on shine speed buttons: white to
+// blue across with a white caption shadowed in navy, and white to gold
+// downwards with a highlighted caption shadowed in grey.
+void GradientFace(TShineSpeedButton& button);
+void VerticalGradientFace(TShineSpeedButton& button);
 
 // Lets the desktop settle as it does between a person's actions: pending
 // messages handled, the pointer's enter and leave notifications sent, and
