@@ -78,6 +78,25 @@ void TMainForm1::FormCreate(TObject*) {
   if (!IsRegularFile(path)) return;
   imageWithoutPicture_ = TPoint{Image1->Width(), Image1->Height()};
   Image1->Picture()->LoadFromFile(path);
+  PrepareCentredDrawing();
+}
+
+TPoint TMainForm1::CentredOrigin(int AreaW, int AreaH, int W, int H) { return TPoint{(AreaW - W) / 2, (AreaH - H) / 2}; }
+
+void TMainForm1::PrepareCentredDrawing() {
+  // The first tick fits the client area to the picture and draws the
+  // picture centred on Image2, which fills the client area. A JPEG is
+  // decoded only then; told now what that drawing will be, it decodes on
+  // the second core while the window is built, shown and fitted. Should
+  // the drawing turn out different, it simply decodes then.
+  const auto* jpeg = dynamic_cast<const TJPEGImage*>(Image1->Picture()->Graphic());
+  if (jpeg == nullptr || jpeg->Empty()) return;
+  const int w = Image1->Width(), h = Image1->Height();
+  const TClientFit fit = FitClient(w, h);
+  const int areaW = Image2->Width() + (fit.Resize ? fit.Side - ClientWidth() : 0);
+  const int areaH = Image2->Height() + (fit.Resize ? fit.Side - ClientHeight() : 0);
+  const TPoint at = CentredOrigin(areaW, areaH, w, h);
+  jpeg->PrepareDraw(Bounds(at.X, at.Y, jpeg->Width(), jpeg->Height()), TRect{0, 0, areaW, areaH});
 }
 
 void TMainForm1::Timer1Timer(TObject* Sender) {
@@ -140,7 +159,8 @@ void TMainForm1::DrawPictureCentred() {
   const int w = Image1->Width(), h = Image1->Height();
   TGraphic* picture = Image1->Picture()->Graphic();
   TCanvas& canvas = Image2->Canvas();
-  canvas.Draw((Image2->Width() - w) / 2, (Image2->Height() - h) / 2, picture);
+  const TPoint at = CentredOrigin(Image2->Width(), Image2->Height(), w, h);
+  canvas.Draw(at.X, at.Y, picture);
 }
 
 void TMainForm1::Button1Click(TObject*) {

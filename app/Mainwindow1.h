@@ -45,6 +45,10 @@ class TMainForm1 : public TForm {
  private:
   void FirstTick();
   void DrawPictureCentred();
+  // Where the picture of the given size goes on an image of the given size.
+  [[nodiscard]] static TPoint CentredOrigin(int AreaW, int AreaH, int W, int H);
+  // Lets a JPEG start decoding what the first tick will draw.
+  void PrepareCentredDrawing();
 
   // Image1's size before the picture was loaded into it (its size from the
   // resource): what it goes back to when the picture is dropped.

@@ -51,13 +51,22 @@ auto ReadFrom(const MappedFile& file, Read&& read) {
   }
 }
 
+// Decodes part (picture coordinates) of data, which lies in file when that
+// is mapped.
+Dib DecodePart(const MappedFile& file, std::span<const std::uint8_t> data, const TRect& part, bool grayscale) {
+  return ReadFrom(file, [&] { return DecodeJpegRect(data, part, grayscale, ReleaseBehind(file)); });
+}
+
 int SourceIndex(int d, int src, int dst) {
   return static_cast<int>((2 * static_cast<std::int64_t>(d) + 1) * src / (2 * static_cast<std::int64_t>(dst)));
 }
 
 }  // namespace
 
+TJPEGImage::~TJPEGImage() { DropPrepared(); }
+
 void TJPEGImage::Clear() {
+  DropPrepared();
   ownData_.clear();
   file_ = MappedFile{};
   data_ = {};
@@ -69,6 +78,7 @@ void TJPEGImage::Clear() {
 
 void TJPEGImage::Assign(const TPersistent* Source) {
   if (Source == this) return;
+  DropPrepared();
   if (Source == nullptr) {
     Clear();
     Changed();
@@ -132,6 +142,7 @@ void TJPEGImage::SetCompressionQuality(int value) { quality_ = std::clamp(value,
 
 void TJPEGImage::SetGrayscale(bool value) {
   if (value == grayscale_) return;
+  DropPrepared();
   grayscale_ = value;
   if (!pixelsAreSource_) pixels_.reset();  // the cached decode no longer applies
   Changed();
@@ -209,6 +220,7 @@ JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes, const Mapp
 void TJPEGImage::JPEGNeeded() const {
   if (!pixelsAreSource_) return;
   if (!data_.empty() && dataQuality_ == quality_) return;
+  DropPrepared();
   std::vector<std::uint8_t> encoded = EncodeJpeg(*pixels_, quality_);
   file_ = MappedFile{};
   ownData_ = std::move(encoded);
@@ -222,6 +234,7 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
     return;
   }
   JPEGNeeded();
+  DropPrepared();
   if (!file_.Bytes.empty()) {
     // Whole before anything is written, so a file cut short meanwhile
     // writes nothing.
@@ -235,6 +248,7 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
 
 const Dib& TJPEGImage::Surface() const {
   if (!pixels_) {
+    DropPrepared();
     pixels_ = data_.empty() ? Dib(0, 0, 24)
                             : ReadFrom(file_, [&] { return DecodeJpeg(data_, grayscale_, ReleaseBehind(file_)); });
   }
@@ -250,15 +264,16 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
   const bool natural = rect.Width() == width && rect.Height() == height;
 
   if (pixels_) {
+    DropPrepared();
     // Pixels at hand: the GDI call clips and scales by the same rules.
     (void)StretchDIBits(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0, width, height, *pixels_,
                         SRCCOPY);
     return;
   }
   if (natural) {
-    const Dib part = ReadFrom(file_, [&] {
-      return DecodeJpegRect(data_, visible.Offset(-rect.Left, -rect.Top), grayscale_, ReleaseBehind(file_));
-    });
+    const TRect wanted = visible.Offset(-rect.Left, -rect.Top);
+    std::optional<Dib> prepared = TakePrepared(wanted);
+    const Dib part = prepared ? std::move(*prepared) : DecodePart(file_, data_, wanted, grayscale_);
     (void)StretchDIBits(dc, visible.Left, visible.Top, part.Width(), part.Height(), 0, 0, part.Width(),
                         part.Height(), part, SRCCOPY);
     return;
@@ -266,13 +281,13 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
 
   // Scaled: decode the source rows and columns the visible part samples,
   // then sample them into a surface of the visible size.
+  DropPrepared();
   const int dx0 = visible.Left - rect.Left, dy0 = visible.Top - rect.Top;
   const int dw = visible.Width(), dh = visible.Height();
   const TRect source{SourceIndex(dx0, width, rect.Width()), SourceIndex(dy0, height, rect.Height()),
                      SourceIndex(dx0 + dw - 1, width, rect.Width()) + 1,
                      SourceIndex(dy0 + dh - 1, height, rect.Height()) + 1};
-  const Dib part =
-      ReadFrom(file_, [&] { return DecodeJpegRect(data_, source, grayscale_, ReleaseBehind(file_)); });
+  const Dib part = DecodePart(file_, data_, source, grayscale_);
   Dib out(dw, dh, 24);
   std::vector<int> columns(static_cast<std::size_t>(dw));
   for (int x = 0; x < dw; ++x) columns[x] = (SourceIndex(dx0 + x, width, rect.Width()) - source.Left) * 3;
@@ -282,6 +297,43 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
     for (int x = 0; x < dw; ++x, dst += 3) std::memcpy(dst, src + columns[x], 3);
   }
   (void)StretchDIBits(dc, visible.Left, visible.Top, dw, dh, 0, 0, dw, dh, out, SRCCOPY);
+}
+
+
+void TJPEGImage::PrepareDraw(const TRect& rect, const TRect& clip) const {
+  DropPrepared();
+  if (Empty() || pixels_ || rect.Width() != Width() || rect.Height() != Height()) return;
+  const TRect visible = rect.Intersect(clip);
+  if (visible.IsEmpty()) return;
+  const TRect part = visible.Offset(-rect.Left, -rect.Top);
+  // The decode works on what the picture is now: the mapping (its own
+  // share of it) and the setting. Bytes of our own stay put until a change
+  // drops this decode.
+  auto decode = [file = file_, data = data_, part, grayscale = grayscale_] {
+    return DecodePart(file, data, part, grayscale);
+  };
+  try {
+    prepared_.emplace(TPreparedPart{part, std::async(std::launch::async, std::move(decode))});
+  } catch (const std::system_error&) {
+    // No thread to be had: the drawing decodes the part itself.
+  }
+}
+
+std::optional<Dib> TJPEGImage::TakePrepared(const TRect& part) const {
+  if (!prepared_) return std::nullopt;
+  if (prepared_->Part != part) {
+    DropPrepared();
+    return std::nullopt;
+  }
+  std::future<Dib> pixels = std::move(prepared_->Pixels);
+  prepared_.reset();
+  return pixels.get();
+}
+
+void TJPEGImage::DropPrepared() const {
+  if (!prepared_) return;
+  prepared_->Pixels.wait();
+  prepared_.reset();
 }
 
 }  // namespace bellcut

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,6 +55,9 @@ class TJPEGImage : public TGraphic {
   static constexpr int kDefaultQuality = 90;
 
   TJPEGImage() = default;
+  ~TJPEGImage() override;
+  TJPEGImage(const TJPEGImage&) = delete;
+  TJPEGImage& operator=(const TJPEGImage&) = delete;
 
   // Accepts a TBitmap (its pixels are copied), another TJPEGImage (data,
   // pixels and settings are copied) and null (the image becomes empty).
@@ -82,6 +86,15 @@ class TJPEGImage : public TGraphic {
   void SaveToStream(TStream& stream) const override;
 
   void Draw(TCanvas& canvas, const TRect& rect) const override;
+  // Announces a drawing: Draw(canvas, rect) on a canvas whose clip
+  // rectangle is clip. At natural size, the part that will show starts
+  // decoding now on another thread, so the caller can go on with other
+  // work (build and show a window) meanwhile; the Draw that matches takes
+  // those pixels, or raises the error their decode met. Anything else that
+  // reads or changes the picture first waits for that decode and drops it.
+  // Nothing happens for assigned pixels, a scaled drawing or a part that
+  // would not show.
+  void PrepareDraw(const TRect& rect, const TRect& clip) const;
 
   // The whole picture's pixels: the assigned pixels, or a full decode of the
   // data (kept until the data or the grayscale setting changes).
@@ -103,6 +116,11 @@ class TJPEGImage : public TGraphic {
   // file: the mapping bytes lie in, whose pages the checks give back as
   // they pass them (null for bytes of our own).
   [[nodiscard]] JpegHeader CheckData(std::span<const std::uint8_t> bytes, const MappedFile* file = nullptr) const;
+  // The prepared decode of part, if that is the one under way (its error
+  // raised here); else nothing, and any other prepared decode is dropped.
+  [[nodiscard]] std::optional<Dib> TakePrepared(const TRect& part) const;
+  // Waits for a prepared decode and discards it.
+  void DropPrepared() const;
 
   // Compressed data: loaded, or compressed from pixels_ at dataQuality_.
   // A large file stays in its mapping (file_) and is read again where a
@@ -118,6 +136,14 @@ class TJPEGImage : public TGraphic {
   JpegHeader header_;
   int quality_ = kDefaultQuality;
   bool grayscale_ = false;
+  // The decode PrepareDraw started, of the data as it was then: whatever
+  // changes the data or the setting drops it first. Declared last, it is
+  // gone before the data is.
+  struct TPreparedPart {
+    TRect Part;
+    std::future<Dib> Pixels;
+  };
+  mutable std::optional<TPreparedPart> prepared_;
 };
 
 }  // namespace bellcut

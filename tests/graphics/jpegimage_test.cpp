@@ -429,5 +429,80 @@ TEST_F(TJPEGImageTest, DrawReadsOnlyTheRowsItShows) {
   EXPECT_THROW((void)Painted(100, 200, nullptr, [&](TCanvas& canvas) { canvas.Draw(-50, 0, jpeg); }), EJPEG);
 }
 
+// A drawing announced ahead (PrepareDraw) is decoded on another thread
+// meanwhile. What it shows, and the error it raises, are those of the same
+// drawing unannounced; an announcement the drawing does not match, or one
+// overtaken by a change of the picture, gives way to what the drawing needs
+// then (taking the announced pixels after SetGrayscale would show colour).
+TEST_F(TJPEGImageTest, AnnouncedDrawingShowsWhatTheDrawingItselfShows) {
+  const std::vector<std::uint8_t> sound = EncodeJpeg(Gradient(227, 149), 90);
+  // Broken off two thirds in, with an end marker: it loads, its top rows
+  // draw and its bottom rows raise libjpeg's error.
+  std::vector<std::uint8_t> broken(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() * 2 / 3));
+  broken.insert(broken.end(), {0xFF, 0xD9});
+  const std::vector<std::uint8_t> other = EncodeJpeg(Gradient(227, 149), 20);  // same size, other pixels
+
+  enum class Between { Nothing, Grayscale, OtherPicture };
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>* data;
+    TPoint announced;  // where the announced drawing puts the picture
+    TPoint drawn;      // where the drawing does
+    Between between;
+    bool raises;
+  };
+  const Case cases[] = {
+      {"as announced", &sound, {-30, -20}, {-30, -20}, Between::Nothing, false},
+      {"elsewhere", &sound, {0, 0}, {-60, -5}, Between::Nothing, false},
+      {"grey since", &sound, {-30, -20}, {-30, -20}, Between::Grayscale, false},
+      {"replaced since", &sound, {-30, -20}, {-30, -20}, Between::OtherPicture, false},
+      {"damage below the part", &broken, {-10, 0}, {-10, 0}, Between::Nothing, false},
+      {"damage in the part", &broken, {-10, -100}, {-10, -100}, Between::Nothing, true},
+  };
+  constexpr int kW = 120, kH = 49;
+  const auto show = [](const TJPEGImage& image, TPoint at) {
+    return Painted(kW, kH, nullptr, [&](TCanvas& canvas) { canvas.Draw(at.X, at.Y, image); });
+  };
+  // What a drawing shows, or the code of the error it raises.
+  const auto outcome = [&](const TJPEGImage& image, TPoint at) -> std::pair<std::optional<Dib>, int> {
+    try {
+      return {show(image, at), 0};
+    } catch (const EJPEG& e) {
+      return {std::nullopt, e.Code()};
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJPEGImage announced, plain;
+    for (TJPEGImage* image : {&announced, &plain}) {
+      TMemoryStream in(*c.data);
+      image->LoadFromStream(in);
+    }
+    announced.PrepareDraw(Bounds(c.announced.X, c.announced.Y, 227, 149), Rect(0, 0, kW, kH));
+    for (TJPEGImage* image : {&announced, &plain}) {
+      if (c.between == Between::Grayscale) image->SetGrayscale(true);
+      if (c.between == Between::OtherPicture) {
+        TMemoryStream in(other);
+        image->LoadFromStream(in);
+      }
+    }
+    const auto [expected, expectedError] = outcome(plain, c.drawn);
+    const auto [shown, error] = outcome(announced, c.drawn);
+    EXPECT_EQ(expectedError != 0, c.raises);
+    EXPECT_EQ(error, expectedError);
+    ASSERT_EQ(shown.has_value(), expected.has_value());
+    if (expected) {
+      EXPECT_TRUE(test::SamePixels(*expected, *shown));
+    }
+  }
+  // An image that goes while its announced decode runs waits for it first.
+  {
+    TJPEGImage gone;
+    TMemoryStream in(sound);
+    gone.LoadFromStream(in);
+    gone.PrepareDraw(Bounds(0, 0, 227, 149), Rect(0, 0, kW, kH));
+  }
+}
+
 }  // namespace
 }  // namespace bellcut
