@@ -165,8 +165,13 @@ void CopyDirect(const std::uint8_t* row, const int* columns, std::size_t n, cons
 // CopyDirect for a source read one column after another (no horizontal
 // scaling), from column first: no column map, and an indexed source byte
 // read once for its two 4-bit pixels. Stores as CopyDirect does.
+//
+// A 4-bit source goes a byte at a time: pairs holds, for every byte, its two
+// pixels as they lie side by side in the destination (the first in the low
+// bytes), stored with one 8-byte write.
 template <int SrcBits, int DstBits>
-void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors, std::uint8_t* out) {
+void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint32_t* colors,
+             const std::uint64_t* pairs, std::uint8_t* out) {
   if (n == 0) return;
   const std::uint8_t* const last = out + (n - 1) * (DstBits / 8);
   const auto put = [&](std::uint32_t v) {
@@ -194,6 +199,18 @@ void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint3
     if ((c & 1u) != 0 && n > 0) {
       put(colors[*p++ & 0x0Fu]);
       ++i;
+    }
+    if constexpr (DstBits == 32) {
+      for (; i + 1 < n; i += 2, ++p, out += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, out, 8);
+        word = (word & 0xFF000000FF000000u) | pairs[*p];
+        std::memcpy(out, &word, 8);
+      }
+    } else {
+      // The last two bytes written belong to the pixel after the pair,
+      // which is written next: so only while one follows.
+      for (; i + 2 < n; i += 2, ++p, out += 6) std::memcpy(out, &pairs[*p], 8);
     }
     for (; i + 1 < n; i += 2, ++p) {
       put(colors[*p >> 4]);
@@ -243,7 +260,8 @@ enum class RowStrategy : std::uint8_t {
 };
 
 using DirectRow = void (*)(const std::uint8_t*, const int*, std::size_t, const std::uint32_t*, std::uint8_t*);
-using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, std::uint8_t*);
+using DirectRun = void (*)(const std::uint8_t*, int, std::size_t, const std::uint32_t*, const std::uint64_t*,
+                           std::uint8_t*);
 
 // Everything the row loop needs, decided before a pixel is touched.
 struct BlitPlan {
@@ -264,6 +282,9 @@ struct BlitPlan {
   std::vector<int> Columns;
   bool IndexedGather = false;  // source colours gathered from indexes through IndexColors
   std::array<std::uint32_t, 256> IndexColors{};
+  // A 4-bit source copied unscaled: the destination bytes of each source
+  // byte's two pixels (see CopyRun).
+  std::vector<std::uint64_t> PairColors;
   DirectRow CopyDirect = nullptr;  // DirectCopy through the column map
   DirectRun CopyRun = nullptr;     // DirectCopy of consecutive columns, when unscaled across
 };
@@ -379,6 +400,12 @@ void PrepareSourceReads(BlitPlan& p) {
     const std::size_t entries = std::min<std::size_t>(palette.size(), bits == 4 ? 16 : 256);
     for (std::size_t k = 0; k < entries; ++k) p.IndexColors[k] = QuadToPix(palette[k]);
   }
+  if (p.IndexedGather && bits == 4 && p.CopyRun != nullptr) {
+    const int shift = p.Surface->BitCount();  // the second pixel's place: 24 or 32 bits up
+    p.PairColors.resize(256);
+    for (std::size_t b = 0; b < 256; ++b)
+      p.PairColors[b] = p.IndexColors[b >> 4] | (std::uint64_t{p.IndexColors[b & 0x0Fu]} << shift);
+  }
 }
 
 // The plan of a transfer whose operation can draw, or nothing when no pixel
@@ -431,7 +458,7 @@ void CopyDirectRow(const BlitPlan& p, const TRect& r, int y, const int* columns)
   const std::uint8_t* row = p.Src.Pixels->ScanLine(p.Src.Rect.Top + MapOffset(y - p.DstRect.Top, p.Dh, p.Sh));
   std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
   if (p.CopyRun != nullptr)
-    p.CopyRun(row, columns[0], n, p.IndexColors.data(), out);
+    p.CopyRun(row, columns[0], n, p.IndexColors.data(), p.PairColors.data(), out);
   else
     p.CopyDirect(row, columns, n, p.IndexColors.data(), out);
 }

@@ -317,7 +317,8 @@ TEST_F(BlitTest, StretchedPicturesReadEveryPixelThroughTheClip) {
       int xSrc, ySrc, wSrc, hSrc, wDst, hDst;
     };
     for (const int dstBits : {24, 32})
-      for (const Case c : {Case{1, 0, 11, 9, 17, 9}, Case{0, 2, 13, 7, 13, 7}, Case{3, 1, 9, 8, 5, 11}}) {
+      for (const Case c : {Case{1, 0, 11, 9, 17, 9}, Case{0, 2, 13, 7, 13, 7}, Case{0, 0, 12, 9, 12, 9},
+                           Case{3, 1, 9, 8, 5, 11}}) {
         Canvas dst(20, 12, dstBits);
         PatBlt(dst.dc, 0, 0, 20, 12, WHITENESS);
         if (dstBits == 32)
