@@ -285,17 +285,34 @@ class Parser {
   }
 
   std::vector<std::uint8_t> ParseBinary() {
-    std::vector<std::uint8_t> bytes;
-    if (const auto close = text_.find('}', pos_); close != std::string_view::npos) bytes.reserve((close - pos_) / 2);
+    // Room for every byte the digits up to the closing brace can give, so
+    // the long runs of a picture's data are stored without growth checks.
+    const std::size_t close = text_.find('}', pos_);
+    std::vector<std::uint8_t> bytes(close == std::string_view::npos ? 0 : (close - pos_) / 2);
+    std::size_t count = 0;
+    const auto add = [&](int value) {
+      if (count == bytes.size()) bytes.push_back(0);
+      bytes[count++] = static_cast<std::uint8_t>(value);
+    };
     int pending = -1;
     for (;;) {
-      // Whole digit pairs between line breaks go straight in.
-      while (pending < 0 && pos_ + 1 < text_.size()) {
-        const int high = kHexTable[static_cast<unsigned char>(text_[pos_])];
-        const int low = kHexTable[static_cast<unsigned char>(text_[pos_ + 1])];
-        if ((high | low) < 0) break;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-        pos_ += 2;
+      // Whole digit pairs between line breaks go straight in. Local
+      // pointers: a byte store could alias the members, which the compiler
+      // would then read again after each one.
+      if (pending < 0) {
+        const char* in = text_.data() + pos_;
+        const char* const inEnd = text_.data() + text_.size();
+        std::uint8_t* out = bytes.data() + count;
+        std::uint8_t* const outEnd = bytes.data() + bytes.size();
+        while (inEnd - in >= 2 && out < outEnd) {
+          const int high = kHexTable[static_cast<unsigned char>(in[0])];
+          const int low = kHexTable[static_cast<unsigned char>(in[1])];
+          if ((high | low) < 0) break;
+          *out++ = static_cast<std::uint8_t>(high * 16 + low);
+          in += 2;
+        }
+        pos_ = static_cast<std::size_t>(in - text_.data());
+        count = static_cast<std::size_t>(out - bytes.data());
       }
       SkipBlanks();
       if (AtEnd()) Fail("'}' expected but end of text found");
@@ -309,11 +326,12 @@ class Parser {
       if (pending < 0) {
         pending = h;
       } else {
-        bytes.push_back(static_cast<std::uint8_t>(pending * 16 + h));
+        add(pending * 16 + h);
         pending = -1;
       }
     }
     if (pending >= 0) Fail("Binary data has an odd number of hexadecimal digits");
+    bytes.resize(count);
     return bytes;
   }
 
