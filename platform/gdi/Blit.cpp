@@ -132,7 +132,11 @@ void CopyDirect(const std::uint8_t* row, const int* columns, std::size_t n, cons
                 std::uint8_t* out) {
   const auto colorAt = [&](std::size_t i) -> std::uint32_t {
     const unsigned c = static_cast<unsigned>(columns[i]);
-    if constexpr (SrcBits == 8) {
+    if constexpr (SrcBits == 0) {  // colours already looked up, one 32-bit word per column
+      std::uint32_t v;
+      std::memcpy(&v, row + static_cast<std::size_t>(c) * 4, 4);
+      return v;
+    } else if constexpr (SrcBits == 8) {
       return colors[row[c]];
     } else if constexpr (SrcBits == 4) {
       const std::uint8_t b = row[c >> 1];
@@ -282,9 +286,12 @@ struct BlitPlan {
   std::vector<int> Columns;
   bool IndexedGather = false;  // source colours gathered from indexes through IndexColors
   std::array<std::uint32_t, 256> IndexColors{};
-  // A 4-bit source copied unscaled: the destination bytes of each source
-  // byte's two pixels (see CopyRun).
+  // A 4-bit source: the two colours of every source byte side by side, as
+  // an unscaled copy stores them into the destination (see CopyRun), or as
+  // two 32-bit words for a scaled one, which looks a span of the source row
+  // up into Expanded (one word per source column) and picks from there.
   std::vector<std::uint64_t> PairColors;
+  mutable std::vector<std::uint32_t> Expanded;
   DirectRow CopyDirect = nullptr;  // DirectCopy through the column map
   DirectRun CopyRun = nullptr;     // DirectCopy of consecutive columns, when unscaled across
 };
@@ -400,11 +407,17 @@ void PrepareSourceReads(BlitPlan& p) {
     const std::size_t entries = std::min<std::size_t>(palette.size(), bits == 4 ? 16 : 256);
     for (std::size_t k = 0; k < entries; ++k) p.IndexColors[k] = QuadToPix(palette[k]);
   }
-  if (p.IndexedGather && bits == 4 && p.CopyRun != nullptr) {
-    const int shift = p.Surface->BitCount();  // the second pixel's place: 24 or 32 bits up
+  if (p.IndexedGather && bits == 4 && p.Strategy == RowStrategy::DirectCopy) {
+    // The second pixel's place: where the destination has it for an
+    // unscaled copy, the next word of Expanded for a scaled one.
+    const int shift = p.CopyRun != nullptr ? p.Surface->BitCount() : 32;
     p.PairColors.resize(256);
     for (std::size_t b = 0; b < 256; ++b)
       p.PairColors[b] = p.IndexColors[b >> 4] | (std::uint64_t{p.IndexColors[b & 0x0Fu]} << shift);
+    if (p.CopyRun == nullptr) {
+      p.Expanded.resize(static_cast<std::size_t>(src.Width()) + 1);  // + 1: a pair may end past the last column
+      p.CopyDirect = p.Surface->BitCount() == 32 ? &CopyDirect<0, 32> : &CopyDirect<0, 24>;
+    }
   }
 }
 
@@ -450,6 +463,16 @@ void CopyBytesRow(const BlitPlan& p, const TRect& r, int y, const int* columns) 
               static_cast<std::size_t>(r.Width()) * bpp);
 }
 
+// The colours of source columns first..last of a 4-bit row into words
+// first..last of expanded, two at a time from the pair table; expanded has
+// a word to spare past the row's last column.
+void ExpandNibbles(const std::uint8_t* row, int first, int last, const std::uint64_t* pairs,
+                   std::uint32_t* expanded) {
+  int c = first & ~1;  // from the byte holding column first
+  const std::uint8_t* p = row + (c >> 1);
+  for (; c <= last; c += 2, ++p) std::memcpy(expanded + c, &pairs[*p], 8);
+}
+
 // The source colours go straight into the destination bytes (indexed ones
 // through the palette table), with no intermediate rows.
 void CopyDirectRow(const BlitPlan& p, const TRect& r, int y, const int* columns) {
@@ -457,10 +480,15 @@ void CopyDirectRow(const BlitPlan& p, const TRect& r, int y, const int* columns)
   const std::size_t n = static_cast<std::size_t>(r.Width());
   const std::uint8_t* row = p.Src.Pixels->ScanLine(p.Src.Rect.Top + MapOffset(y - p.DstRect.Top, p.Dh, p.Sh));
   std::uint8_t* out = surface.ScanLine(y) + static_cast<std::size_t>(r.Left) * (surface.BitCount() / 8);
-  if (p.CopyRun != nullptr)
+  if (p.CopyRun != nullptr) {
     p.CopyRun(row, columns[0], n, p.IndexColors.data(), p.PairColors.data(), out);
-  else
+  } else if (!p.Expanded.empty()) {
+    ExpandNibbles(row, std::min(columns[0], columns[n - 1]), std::max(columns[0], columns[n - 1]),
+                  p.PairColors.data(), p.Expanded.data());
+    p.CopyDirect(reinterpret_cast<const std::uint8_t*>(p.Expanded.data()), columns, n, p.IndexColors.data(), out);
+  } else {
     p.CopyDirect(row, columns, n, p.IndexColors.data(), out);
+  }
 }
 
 // The rows the combining kernel works in, kept across rectangles.
