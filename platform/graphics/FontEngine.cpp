@@ -11,10 +11,12 @@
 #include <cctype>
 #include <cmath>
 #include <future>
+#include <optional>
 #include <tuple>
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
+#include "platform/graphics/FontMatchCache.h"
 
 namespace bellcut {
 namespace {
@@ -224,7 +226,9 @@ int ResolvedFont::Width(std::u32string_view text) const {
 
 struct FontEngine::Impl {
   FT_Library library = nullptr;
+  // Loaded when a match is not in the record of earlier runs' matches.
   FcConfig* config = nullptr;
+  std::optional<FontMatchCache> record;
   // Faces per file, index, size and synthesis.
   std::map<std::tuple<std::string, int, long, bool, bool>, std::unique_ptr<FontFace>> faces;
   // Resolved fonts per logical font (face name, height, weight class, italic, charset).
@@ -258,35 +262,51 @@ FontEngine& FontEngine::Instance() {
     if (pending.valid())
       holder = pending.get();  // a failure of the build is raised here, as it would be below
     else
-      holder.reset(new FontEngine());
+      holder.reset(new FontEngine(FontMatchCache::DefaultPath()));
   }
   return *holder;
 }
 
 void FontEngine::PrepareInBackground() {
   if (EngineHolder() || PendingEngine().valid()) return;
-  PendingEngine() = std::async(std::launch::async, [] { return std::unique_ptr<FontEngine>(new FontEngine()); });
+  PendingEngine() = std::async(std::launch::async, [] {
+    auto engine = std::unique_ptr<FontEngine>(new FontEngine(FontMatchCache::DefaultPath()));
+    // Without a record to answer from, the configuration is loaded here,
+    // off the caller's way, as it would be at the first match.
+    if (engine->impl_->record->Empty()) (void)engine->Configuration();
+    return engine;
+  });
+}
+
+std::unique_ptr<FontEngine> FontEngine::WithMatchRecord(std::string recordPath) {
+  return std::unique_ptr<FontEngine>(new FontEngine(std::move(recordPath)));
+}
+
+bool FontEngine::ConfigurationLoaded() const { return impl_->config != nullptr; }
+
+FcConfig* FontEngine::Configuration() const {
+  if (impl_->config == nullptr) {
+    // Our own configuration, so that what the program matches depends on
+    // the installed fonts and our aliases only, not on what else in the
+    // process did to fontconfig's current configuration.
+    impl_->config = FcInitLoadConfigAndFonts();
+    if (impl_->config == nullptr) throw EOutOfResources("Cannot load the fontconfig configuration");
+  }
+  return impl_->config;
 }
 
 void FontEngine::OutliveCaller() { (void)EngineHolder(); }
 
-FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {
+FontEngine::FontEngine(std::string recordPath) : impl_(std::make_unique<Impl>()) {
   if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("Cannot initialise FreeType");
-  // Our own configuration, so that what the program matches depends on the
-  // installed fonts and our aliases only, not on what else in the process
-  // did to fontconfig's current configuration.
-  impl_->config = FcInitLoadConfigAndFonts();
-  if (impl_->config == nullptr) {
-    FT_Done_FreeType(impl_->library);
-    throw EOutOfResources("Cannot load the fontconfig configuration");
-  }
+  impl_->record.emplace(std::move(recordPath));
 }
 
 FontEngine::~FontEngine() {
   impl_->resolved.clear();
   impl_->faces.clear();  // before the library that made them
   FT_Done_FreeType(impl_->library);
-  FcConfigDestroy(impl_->config);
+  if (impl_->config != nullptr) FcConfigDestroy(impl_->config);
 }
 
 std::vector<std::string> FontEngine::AliasesFor(std::string_view familyUtf8) {
@@ -301,6 +321,16 @@ std::vector<std::string> FontEngine::AliasesFor(std::string_view familyUtf8) {
 }
 
 FaceMatch FontEngine::Match(std::string_view familyUtf8, int weight, bool italic, std::uint8_t charSet) const {
+  const FontMatchRequest request{std::string(familyUtf8), weight >= 600, italic, charSet == SHIFTJIS_CHARSET};
+  if (std::optional<FaceMatch> known = impl_->record->Find(request)) return *std::move(known);
+  FaceMatch match = MatchWithConfiguration(familyUtf8, weight, italic, charSet);
+  impl_->record->Add(request, match, impl_->config);
+  return match;
+}
+
+FaceMatch FontEngine::MatchWithConfiguration(std::string_view familyUtf8, int weight, bool italic,
+                                             std::uint8_t charSet) const {
+  FcConfig* config = Configuration();
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) throw EOutOfResources("Cannot create a font pattern");
   std::string holder;
@@ -312,10 +342,10 @@ FaceMatch FontEngine::Match(std::string_view familyUtf8, int weight, bool italic
   FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(impl_->config, pattern, &result);
+  FcPattern* found = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (found == nullptr) throw EOutOfResources("No installed font matches \"" + std::string(familyUtf8) + "\"");
 

@@ -22,6 +22,8 @@
 
 #include "platform/gdi/DeviceContext.h"
 
+struct _FcConfig;  // fontconfig's configuration
+
 namespace bellcut {
 
 // One glyph as 8-bit coverage, placed relative to the pen position on the
@@ -91,15 +93,21 @@ class ResolvedFont {
 
 class FontEngine {
  public:
-  // The process's engine; the first call loads the fontconfig configuration.
+  // The process's engine. It answers matches from the record of earlier
+  // runs' matches (FontMatchCache.h) where that is up to date, and loads
+  // the fontconfig configuration only for a match it does not hold.
   [[nodiscard]] static FontEngine& Instance();
+  // An engine of its own, with its record of matches at recordPath (none
+  // kept when empty).
+  [[nodiscard]] static std::unique_ptr<FontEngine> WithMatchRecord(std::string recordPath);
   // For an object with static lifetime that may draw text in its destructor
   // (the application object, destroying forms at exit): called from its
   // constructor, it makes the engine's holder older than that object, so
   // the engine is released only after it. Cheap: loads nothing.
   static void OutliveCaller();
-  // Starts loading the fontconfig configuration on another thread, so that
-  // a program can do other start-up work meanwhile; Instance() then takes
+  // Starts building the engine on another thread (reading its record, or
+  // loading the fontconfig configuration when there is none), so that a
+  // program can do other start-up work meanwhile; Instance() then takes
   // the engine built there (waiting for it if need be). Does nothing once
   // the engine exists or is being built.
   static void PrepareInBackground();
@@ -115,13 +123,20 @@ class FontEngine {
   // What a face name (UTF-8) matches, aliases applied.
   [[nodiscard]] FaceMatch Match(std::string_view familyUtf8, int weight, bool italic,
                                 std::uint8_t charSet) const;
+  // Whether this engine has loaded the fontconfig configuration.
+  [[nodiscard]] bool ConfigurationLoaded() const;
   // The installed families the engine puts in front of a platform family
   // name (UTF-8; empty for a name it does not know).
   [[nodiscard]] static std::vector<std::string> AliasesFor(std::string_view familyUtf8);
 
  private:
-  FontEngine();
+  explicit FontEngine(std::string recordPath);
   FontFace& Face(const FaceMatch& match, long emSize64);
+  // Match, asking fontconfig.
+  [[nodiscard]] FaceMatch MatchWithConfiguration(std::string_view familyUtf8, int weight, bool italic,
+                                                 std::uint8_t charSet) const;
+  // The fontconfig configuration, loaded on first use.
+  [[nodiscard]] ::_FcConfig* Configuration() const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
