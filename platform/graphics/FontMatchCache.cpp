@@ -29,7 +29,9 @@ std::string EnvLine(const char* name) {
   return value == nullptr ? std::string("env ") + name : std::string("env ") + name + "=" + value;
 }
 
-std::string ProgramLine() { return std::string("program ") + program_invocation_short_name; }
+// fontconfig's configuration may treat programs differently (its
+// "prgname"), so a match holds for the program that asked only.
+std::string Program() { return program_invocation_short_name; }
 
 std::string VersionLine() { return "fontconfig " + std::to_string(FcGetVersion()); }
 
@@ -50,7 +52,6 @@ bool StillHolds(std::string_view line) {
     const std::string name(line.substr(4, eq == std::string_view::npos ? std::string_view::npos : eq - 4));
     return EnvLine(name.c_str()) == line;
   }
-  if (line.starts_with("program ")) return ProgramLine() == line;
   if (line.starts_with("fontconfig ")) return VersionLine() == line;
   if (line.starts_with("path ")) {
     const std::size_t space = line.find(' ', 5);
@@ -74,16 +75,18 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 bool Plain(std::string_view field) { return field.find_first_of("\t\n") == std::string_view::npos; }
 
-std::string MatchLine(const FontMatchRequest& r, const FaceMatch& m) {
+std::string MatchLine(const std::string& program, const FontMatchRequest& r, const FaceMatch& m) {
   const auto flag = [](bool b) { return b ? "1" : "0"; };
-  return std::string("match\t") + r.Family + "\t" + flag(r.Bold) + "\t" + flag(r.Italic) + "\t" + flag(r.Japanese) +
+  return std::string("match\t") + program + "\t" + r.Family + "\t" + flag(r.Bold) + "\t" + flag(r.Italic) + "\t" + flag(r.Japanese) +
          "\t" + m.File + "\t" + std::to_string(m.Index) + "\t" + m.Family + "\t" + flag(m.SyntheticBold) + "\t" +
          flag(m.SyntheticItalic);
 }
 
-bool ParseMatch(std::string_view line, FontMatchRequest& r, FaceMatch& m) {
-  const std::vector<std::string_view> f = Split(line, '\t');
-  if (f.size() != 10 || f[0] != "match") return false;
+bool ParseMatch(std::string_view line, std::string& program, FontMatchRequest& r, FaceMatch& m) {
+  std::vector<std::string_view> f = Split(line, '\t');
+  if (f.size() != 11 || f[0] != "match") return false;
+  program = f[1];
+  f.erase(f.begin() + 1);
   const auto flag = [](std::string_view s, bool& out) {
     if (s != "0" && s != "1") return false;
     out = s == "1";
@@ -117,15 +120,16 @@ FontMatchCache::FontMatchCache(std::string path) : path_(std::move(path)) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::vector<std::string_view> lines = Split(text, '\n');
   if (lines.empty() || lines.front() != kFormat) return;
-  std::map<FontMatchRequest, FaceMatch> matches;
+  std::map<std::pair<std::string, FontMatchRequest>, FaceMatch> matches;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (line.empty()) continue;
     if (line.starts_with("match\t")) {
+      std::string program;
       FontMatchRequest request;
       FaceMatch match;
-      if (!ParseMatch(line, request, match)) return;
-      matches[request] = match;
+      if (!ParseMatch(line, program, request, match)) return;
+      matches[{std::move(program), std::move(request)}] = match;
     } else if (!StillHolds(line)) {
       return;  // out of date: ignored whole
     }
@@ -142,13 +146,13 @@ std::string FontMatchCache::DefaultPath() {
 }
 
 std::optional<FaceMatch> FontMatchCache::Find(const FontMatchRequest& request) const {
-  const auto it = matches_.find(request);
+  const auto it = matches_.find(std::pair(Program(), request));
   if (it == matches_.end()) return std::nullopt;
   return it->second;
 }
 
 std::optional<std::vector<std::string>> FontMatchCache::Dependencies(::_FcConfig* config) const {
-  std::vector<std::string> lines{VersionLine(), ProgramLine()};
+  std::vector<std::string> lines{VersionLine()};
   for (const char* name : kEnvironment) lines.push_back(EnvLine(name));
   std::set<std::string> paths;
   AddAll(paths, FcConfigGetConfigFiles(config));
@@ -185,8 +189,9 @@ std::optional<std::vector<std::string>> FontMatchCache::Dependencies(::_FcConfig
 }
 
 void FontMatchCache::Add(const FontMatchRequest& request, const FaceMatch& match, ::_FcConfig* config) {
-  if (!Plain(request.Family) || !Plain(match.File) || !Plain(match.Family) || path_.empty()) return;
-  matches_[request] = match;
+  const std::string program = Program();
+  if (!Plain(program) || !Plain(request.Family) || !Plain(match.File) || !Plain(match.Family) || path_.empty()) return;
+  matches_[{program, request}] = match;
   const std::optional<std::vector<std::string>> dependencies = Dependencies(config);
   if (!dependencies) return;
   std::string text(kFormat);
@@ -195,8 +200,8 @@ void FontMatchCache::Add(const FontMatchRequest& request, const FaceMatch& match
     text += line;
     text += '\n';
   }
-  for (const auto& [r, m] : matches_) {
-    text += MatchLine(r, m);
+  for (const auto& [key, m] : matches_) {
+    text += MatchLine(key.first, key.second, m);
     text += '\n';
   }
   try {

@@ -10,8 +10,9 @@
 // state (modification time, size, inode) of every configuration file and
 // folder it read, of the configuration files a user may add later, of
 // every font folder it scanned and of every matched font file, or the fact
-// that one of them was absent. A record whose any part differs from the
-// system now is ignored whole, and the next answer rewrites it.
+// that one of them was absent. A record any part of which differs from the
+// system now is ignored whole, and the next answer rewrites it. Answers are
+// kept per program, since a configuration may treat programs apart.
 //
 // The file is $XDG_CACHE_HOME/bellcut/font-matches (~/.cache when unset).
 // Reading or writing it never fails a run: an unreadable, damaged or
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/FontEngine.h"
@@ -61,7 +63,8 @@ class FontMatchCache {
   [[nodiscard]] std::optional<std::vector<std::string>> Dependencies(::_FcConfig* config) const;
 
   std::string path_;
-  std::map<FontMatchRequest, FaceMatch> matches_;
+  // Per program (see Program in the source) and request.
+  std::map<std::pair<std::string, FontMatchRequest>, FaceMatch> matches_;
 };
 
 }  // namespace bellcut
