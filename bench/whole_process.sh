@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
 # Whole-process benchmark: `bellcut PICTURE` against the floor program
 # (bench/floor.c: decode only the window, mask it, save the JPEG durably),
-# each as a separate process, paired in one hyperfine run per picture.
+# each as a separate process, paired in rounds of hyperfine runs per picture.
 #
-#   bench/whole_process.sh [--short] [--runs N] [--only NAME[,NAME...]]
+#   bench/whole_process.sh [--short] [--rounds N] [--runs N] [--only NAME[,NAME...]]
 #
 # Builds bellcut (Release, build/release unless BELLCUT_BUILD_DIR says
 # otherwise), the floor and the photo generator, makes the pictures once into
 # build/bench-photos, and prints a table of medians, ratios and peak memory
 # (maximum resident set size from /usr/bin/time -v, median of three runs).
-# --short: 3 runs per command instead of 11 (a quick look, noisier).
+# Each picture gets 11 rounds (--rounds) of 3 runs (--runs) of bellcut and
+# then of the floor, 1 warm-up run of each first.
+# --short: 3 rounds (a quick look, noisier).
 # Names: tiny p05 p12 p24 p48 p24bmp p12rst.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-runs=11
-warmup=2
+rounds=11
+runs=3
+warmup=1
 only=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --short) runs=3; warmup=1 ;;
+    --short) rounds=3 ;;
+    --rounds) rounds=$2; shift ;;
     --runs) runs=$2; shift ;;
     --only) only=$2; shift ;;
-    *) echo "usage: bench/whole_process.sh [--short] [--runs N] [--only NAME,...]" >&2; exit 2 ;;
+    *) echo "usage: bench/whole_process.sh [--short] [--rounds N] [--runs N] [--only NAME,...]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -97,19 +101,30 @@ for name in tiny p05 p12 p24 p48 p24bmp p12rst; do
   input=$work/$name.jpg
   [ "$name" = p24bmp ] && input=$work/$name.bmp
   csv=$work/$name.csv
-  hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-csv "$csv" \
-    "$bellcut $input" "$work/floor $input $work/floor-$name.jpg" >/dev/null
-  # Rows: command,mean,stddev,median,user,system,min,max (seconds).
-  b=$(awk -F, 'NR == 2 {print $4 * 1000}' "$csv")
-  f=$(awk -F, 'NR == 3 {print $4 * 1000}' "$csv")
+  # Rounds of a few runs of each, one after the other, so that a machine
+  # whose speed drifts (a shared virtual machine) affects both alike; the
+  # ratio is the median of the rounds' ratios.
+  pairs=$work/$name.pairs
+  : >"$pairs"
+  for ((round = 0; round < rounds; round++)); do
+    hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-csv "$csv" \
+      "$bellcut $input" "$work/floor $input $work/floor-$name.jpg" >/dev/null
+    # Rows: command,mean,stddev,median,user,system,min,max (seconds).
+    awk -F, 'NR == 2 {b = $4 * 1000} NR == 3 {print b, $4 * 1000}' "$csv" >>"$pairs"
+  done
   mb=$(peak_mib "$bellcut" "$input")
   mf=$(peak_mib "$work/floor" "$input" "$work/floor-$name.jpg")
-  awk -v d="$(describe "$name")" -v b="$b" -v f="$f" -v mb="$mb" -v mf="$mf" \
-    'BEGIN {printf "| %s | %.1f ms | %.1f ms | %.2f | %s MiB | %s MiB |\n", d, f, b, b / f, mb, mf}' >>"$table"
+  median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+  b=$(awk '{print $1}' "$pairs" | median)
+  f=$(awk '{print $2}' "$pairs" | median)
+  r=$(awk '{print $1 / $2}' "$pairs" | median)
+  awk -v d="$(describe "$name")" -v b="$b" -v f="$f" -v r="$r" -v mb="$mb" -v mf="$mf" \
+    'BEGIN {printf "| %s | %.1f ms | %.1f ms | %.2f | %s MiB | %s MiB |\n", d, f, b, r, mb, mf}' >>"$table"
   tail -n 1 "$table"
 done
 echo
-echo "Medians of $runs paired runs each (hyperfine, $warmup warm-up runs); $(nproc) cores, $(uname -m);"
+echo "$rounds rounds of $runs runs of each command (hyperfine, $warmup warm-up runs per round): the times are"
+echo "medians of the rounds' medians, the ratio the median of the rounds' ratios; $(nproc) cores, $(uname -m);"
 echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'); load average $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
 cat "$table"
