@@ -220,7 +220,6 @@ JpegHeader TJPEGImage::CheckData(std::span<const std::uint8_t> bytes, const Mapp
 void TJPEGImage::JPEGNeeded() const {
   if (!pixelsAreSource_) return;
   if (!data_.empty() && dataQuality_ == quality_) return;
-  DropPrepared();
   std::vector<std::uint8_t> encoded = EncodeJpeg(*pixels_, quality_);
   file_ = MappedFile{};
   ownData_ = std::move(encoded);
@@ -264,7 +263,6 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
   const bool natural = rect.Width() == width && rect.Height() == height;
 
   if (pixels_) {
-    DropPrepared();
     // Pixels at hand: the GDI call clips and scales by the same rules.
     (void)StretchDIBits(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0, width, height, *pixels_,
                         SRCCOPY);
@@ -298,7 +296,6 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
   }
   (void)StretchDIBits(dc, visible.Left, visible.Top, dw, dh, 0, 0, dw, dh, out, SRCCOPY);
 }
-
 
 void TJPEGImage::PrepareDraw(const TRect& rect, const TRect& clip) const {
   DropPrepared();
