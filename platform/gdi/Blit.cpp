@@ -224,7 +224,23 @@ void CopyRun(const std::uint8_t* row, int first, std::size_t n, const std::uint3
   } else if constexpr (SrcBits == 8) {
     for (const std::uint8_t* p = row + c; i < n; ++i) put(colors[p[i]]);
   } else {
-    for (const std::uint8_t* p = row + c * (SrcBits / 8); i < n; ++i, p += SrcBits / 8)
+    const std::uint8_t* p = row + c * (SrcBits / 8);
+    if constexpr (SrcBits == 24 && DstBits == 32) {
+      // Four pixels from three source words into two destination
+      // doublewords, whose fourth bytes stay.
+      for (; i + 4 <= n; i += 4, p += 12, out += 16) {
+        std::uint32_t w[3];
+        std::memcpy(w, p, 12);
+        const std::uint64_t lo = (w[0] & 0xFFFFFFu) | (std::uint64_t{(w[0] >> 24) | ((w[1] & 0xFFFFu) << 8)} << 32);
+        const std::uint64_t hi = ((w[1] >> 16) | ((w[2] & 0xFFu) << 16)) | (std::uint64_t{w[2] >> 8} << 32);
+        std::uint64_t d[2];
+        std::memcpy(d, out, 16);
+        d[0] = (d[0] & 0xFF000000FF000000u) | lo;
+        d[1] = (d[1] & 0xFF000000FF000000u) | hi;
+        std::memcpy(out, d, 16);
+      }
+    }
+    for (; i < n; ++i, p += SrcBits / 8)
       put(p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16));
   }
 }
