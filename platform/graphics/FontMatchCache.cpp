@@ -111,6 +111,11 @@ void AddAll(std::set<std::string>& paths, FcStrList* list) {
 }  // namespace
 
 FontMatchCache::FontMatchCache(std::string path) : path_(std::move(path)) {
+  // A record is a few kilobytes; anything that is not a plain file of a
+  // modest size (a device, a FIFO someone put there) is not read at all.
+  constexpr off_t kLargest = off_t{1} << 20;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargest) return;
   std::vector<std::uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path_);

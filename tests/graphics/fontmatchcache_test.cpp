@@ -149,6 +149,12 @@ TEST_F(FontMatchCacheTest, ARecordOutOfDateIsIgnoredWhole) {
       {"the locale changed", [&] { otherLang.emplace("LANG", "ja_JP.UTF-8"); }, false},
       {"the record is damaged", [&] { std::ofstream(record_, std::ios::app) << "match\tbroken\n"; }, false},
       {"the record is of another format", [&] { std::ofstream(record_) << "bellcut font matches 0\n"; }, false},
+      {"the record is a FIFO",  // would block a read forever
+       [&] {
+         fs::remove(record_);
+         ASSERT_EQ(::mkfifo(record_.c_str(), 0600), 0);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
